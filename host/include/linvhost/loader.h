@@ -1,0 +1,42 @@
+// The library loader: loads a system library, hands it its instance handle through its
+// load entry, resolves exported entry points by name, and provides the local heap that
+// the libraries allocate their records from.
+#pragma once
+
+#include "linvhost/types.h"
+
+#include <string>
+
+extern "C" {
+
+// Zero-fill flag of LocalAlloc.
+inline constexpr uint32_t LMEM_ZEROINIT = 0x40;
+
+// Loads the shared object at `path`, calls its load entry "LibMain" with the new instance
+// handle, and returns the handle; null when the file does not load, has no load entry, or
+// the entry refuses.
+HINSTANCE LoadLibrary(const char* path);
+// Address of the exported entry point `name` (upper case, as in the export table), or null.
+void* GetProcAddress(HINSTANCE hinst, const char* name);
+// Calls the library's "WEP" exit entry and unloads it.
+void FreeLibrary(HINSTANCE hinst);
+
+// Allocates `bytes` from the local heap (zero-filled with LMEM_ZEROINIT); null when out
+// of memory. LocalFree releases a block and returns null.
+void* LocalAlloc(uint32_t flags, size_t bytes);
+void* LocalFree(void* block);
+
+} // extern "C"
+
+namespace linvhost {
+
+// Path of the loaded module's file, as it was loaded.
+std::string ModulePath(HINSTANCE hinst);
+
+// Test hook: the next `count` allocations succeed, every later one fails, until reset
+// with a negative count. Lets tests drive the system's out-of-memory paths.
+void LocalAllocFailAfter(long count);
+// Blocks handed out by LocalAlloc and not yet freed.
+size_t LocalAllocLiveBlocks();
+
+} // namespace linvhost

@@ -1,0 +1,57 @@
+// The host's view of the registry: the in-memory tree behind the registry operations.
+// Used by the host layer itself (persistence, device installer, the linvane tool) and by
+// tests; the libraries only use registry.h.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace linvhost::reg {
+
+struct Value {
+    std::string name; // "" is the key's default value
+    uint32_t type = 0;
+    std::vector<uint8_t> data;
+};
+
+struct Key {
+    std::string name;             // spelling as first written
+    Key* parent = nullptr;        // null for the root
+    bool deleted = false;         // set when the key was removed while a handle held it
+    std::vector<Value> values;    // in the order they were first written
+    std::vector<std::shared_ptr<Key>> subkeys; // case-insensitive alphabetical order
+};
+
+// ASCII case-insensitive comparison of names, as the registry compares them.
+bool NamesEqual(std::string_view a, std::string_view b);
+int CompareNames(std::string_view a, std::string_view b);
+
+// The local-machine root of the process-wide store.
+Key& Root();
+// Removes every key and value and invalidates every open handle.
+void Reset();
+
+// Path helpers; paths are relative to the root, "\"-separated, "" is the root itself.
+Key* Find(std::string_view path);
+Key* Create(std::string_view path); // null when a name is empty or longer than 255 characters
+Key* FindChild(const Key& key, std::string_view name);
+Key* CreateChild(Key& key, std::string_view name);
+// Removes a key with everything below it; false when the path names no key or the root.
+bool DeleteTree(std::string_view path);
+// Full path of a key below the root ("" for the root).
+std::string PathOf(const Key& key);
+
+const Value* FindValue(const Key& key, std::string_view name);
+void SetValue(Key& key, std::string_view name, uint32_t type, std::vector<uint8_t> data);
+bool DeleteValue(Key& key, std::string_view name);
+
+// Number of handles currently open (the predefined root not counted). Lets tests check
+// that callers close every handle they open.
+size_t OpenHandleCount();
+// Incremented by every change to the tree; lets a command tell whether it changed anything.
+uint64_t ChangeCount();
+
+} // namespace linvhost::reg

@@ -1,0 +1,133 @@
+#include "linvhost/registry.h"
+#include "linvhost/regstore.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+class StoreTest : public ::testing::Test {
+  protected:
+    void SetUp() override { linvhost::reg::Reset(); }
+    void TearDown() override { EXPECT_EQ(linvhost::reg::OpenHandleCount(), 0u); }
+};
+
+std::vector<std::string> Subkeys(HKEY key) {
+    std::vector<std::string> names;
+    char name[256];
+    for (uint32_t i = 0; RegEnumKey(key, i, name, sizeof name) == ERROR_SUCCESS; ++i)
+        names.emplace_back(name);
+    return names;
+}
+
+TEST_F(StoreTest, OpenNeverCreatesAndCreateMakesEveryLevel) {
+    HKEY h = 1234;
+    EXPECT_NE(RegOpenKey(HKEY_LOCAL_MACHINE, "A\\B", &h), ERROR_SUCCESS);
+    EXPECT_EQ(h, 0u);
+    ASSERT_EQ(RegCreateKey(HKEY_LOCAL_MACHINE, "A\\B\\C", &h), ERROR_SUCCESS);
+    EXPECT_NE(h, 0u);
+    RegCloseKey(h);
+    ASSERT_EQ(RegOpenKey(HKEY_LOCAL_MACHINE, "a\\b", &h), ERROR_SUCCESS);
+    HKEY c = 0;
+    ASSERT_EQ(RegOpenKey(h, "C", &c), ERROR_SUCCESS);
+    EXPECT_NE(c, h);
+    RegCloseKey(c);
+    RegCloseKey(h);
+}
+
+TEST_F(StoreTest, BadPathsAndHandlesFail) {
+    HKEY h = 0;
+    for (const char* path : {"\\A", "A\\\\B", "A\\"})
+        EXPECT_NE(RegCreateKey(HKEY_LOCAL_MACHINE, path, &h), ERROR_SUCCESS) << path;
+    EXPECT_NE(RegCreateKey(HKEY_LOCAL_MACHINE, std::string(256, 'k').c_str(), &h), ERROR_SUCCESS);
+    EXPECT_EQ(RegCreateKey(HKEY_LOCAL_MACHINE, std::string(255, 'k').c_str(), &h), ERROR_SUCCESS);
+    RegCloseKey(h);
+    EXPECT_EQ(RegOpenKey(0, "A", &h), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(RegCloseKey(0), ERROR_INVALID_HANDLE); // harmless
+    EXPECT_EQ(RegCloseKey(HKEY_LOCAL_MACHINE), ERROR_SUCCESS);
+}
+
+TEST_F(StoreTest, NamesIgnoreCaseAndKeepFirstSpelling) {
+    HKEY h = 0;
+    ASSERT_EQ(RegCreateKey(HKEY_LOCAL_MACHINE, "Enum\\Root", &h), ERROR_SUCCESS);
+    RegSetValueEx(h, "PortName", 0, REG_SZ, "COM5", 0);
+    RegSetValueEx(h, "PORTNAME", 0, REG_SZ, "COM6", 0);
+    RegCloseKey(h);
+    ASSERT_EQ(RegCreateKey(HKEY_LOCAL_MACHINE, "ENUM\\ROOT", &h), ERROR_SUCCESS);
+    RegCloseKey(h);
+    const auto* key = linvhost::reg::Find("enum\\root");
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(linvhost::reg::PathOf(*key), "Enum\\Root");
+    ASSERT_EQ(key->values.size(), 1u);
+    EXPECT_EQ(key->values[0].name, "PortName");
+    EXPECT_EQ(std::string(key->values[0].data.begin(), key->values[0].data.end()),
+              std::string("COM6\0", 5));
+}
+
+TEST_F(StoreTest, SubkeysEnumerateInCaseInsensitiveOrder) {
+    for (const char* name : {"beta", "Alpha", "CHILD0010", "child0002", "_x", "Gamma"}) {
+        HKEY h = 0;
+        RegCreateKey(HKEY_LOCAL_MACHINE, (std::string("K\\") + name).c_str(), &h);
+        RegCloseKey(h);
+    }
+    HKEY k = 0;
+    ASSERT_EQ(RegOpenKey(HKEY_LOCAL_MACHINE, "K", &k), ERROR_SUCCESS);
+    EXPECT_EQ(Subkeys(k), (std::vector<std::string>{"Alpha", "beta", "child0002", "CHILD0010",
+                                                     "Gamma", "_x"}));
+    char small[4];
+    EXPECT_EQ(RegEnumKey(k, 0, small, sizeof small), ERROR_MORE_DATA);
+    EXPECT_EQ(RegEnumKey(k, 6, small, sizeof small), ERROR_NO_MORE_ITEMS);
+    RegCloseKey(k);
+}
+
+TEST_F(StoreTest, QueryReportsSizeAndRefusesTooSmallRoom) {
+    HKEY h = 0;
+    RegCreateKey(HKEY_LOCAL_MACHINE, "K", &h);
+    const uint8_t dcb[30] = {30};
+    ASSERT_EQ(RegSetValueEx(h, "DCB", 0, REG_BINARY, dcb, sizeof dcb), ERROR_SUCCESS);
+    uint32_t size = 0, type = 0;
+    ASSERT_EQ(RegQueryValueEx(h, "DCB", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(size, 30u);
+    EXPECT_EQ(type, REG_BINARY);
+    uint8_t buf[28];
+    std::memset(buf, 0xAA, sizeof buf);
+    size = sizeof buf;
+    EXPECT_NE(RegQueryValueEx(h, "DCB", nullptr, nullptr, buf, &size), ERROR_SUCCESS);
+    EXPECT_EQ(buf[0], 0xAA); // unread
+    size = sizeof buf;
+    EXPECT_EQ(RegQueryValueEx(h, "Missing", nullptr, nullptr, buf, &size), ERROR_FILE_NOT_FOUND);
+    RegCloseKey(h);
+}
+
+TEST_F(StoreTest, StringOfSizeZeroStoresTerminatorAndOtherSizesAreKept) {
+    HKEY h = 0;
+    RegCreateKey(HKEY_LOCAL_MACHINE, "K", &h);
+    char name[256] = "COM12";
+    RegSetValueEx(h, "A", 0, REG_SZ, name, 0);
+    RegSetValueEx(h, "B", 0, REG_SZ, name, static_cast<uint32_t>(std::strlen(name) + 2));
+    uint32_t size = 0;
+    RegQueryValueEx(h, "A", nullptr, nullptr, nullptr, &size);
+    EXPECT_EQ(size, 6u);
+    RegQueryValueEx(h, "B", nullptr, nullptr, nullptr, &size);
+    EXPECT_EQ(size, 7u);
+    EXPECT_EQ(RegDeleteValue(h, "A"), ERROR_SUCCESS);
+    EXPECT_NE(RegDeleteValue(h, "A"), ERROR_SUCCESS); // absent: harmless
+    EXPECT_NE(RegQueryValueEx(h, "A", nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
+    RegCloseKey(h);
+}
+
+TEST_F(StoreTest, HandleToDeletedKeyStopsWorking) {
+    HKEY h = 0;
+    RegCreateKey(HKEY_LOCAL_MACHINE, "A\\B", &h);
+    EXPECT_TRUE(linvhost::reg::DeleteTree("A"));
+    uint32_t size = 0;
+    EXPECT_EQ(RegSetValueEx(h, "V", 0, REG_BINARY, &size, 4), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(linvhost::reg::Find("A"), nullptr);
+    EXPECT_EQ(RegCloseKey(h), ERROR_SUCCESS);
+    EXPECT_FALSE(linvhost::reg::DeleteTree(""));
+}
+
+} // namespace

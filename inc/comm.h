@@ -1,0 +1,37 @@
+// Registry helpers shared by both libraries: model identification, registry paths and
+// port naming, the walk over installed devices, and string loading.
+#pragma once
+
+#include "adapters.h"
+#include "linvhost/registry.h"
+
+// Each library's instance handle, set by its load entry; strings load through it.
+extern HINSTANCE gHInstance;
+
+// Identifies the adapter model of a device from its key ("Enum\Root\..." adapter key:
+// "PortHdIdPrefix"; "Enum\MF\..." port key: "HardwareID"). 1 when identified, else 0 with
+// the outputs NonZelkorDevice, 0, 0, null.
+int16_t GetAdapterInfo(const char* szRegSubkey, int16_t* lpAdaptDevType, uint32_t* lpPortCount,
+                       uint32_t* lpMaxBaud, const char** lpDevDesc);
+// Case-insensitive comparison whose end is decided by s1 alone (see comm.cpp).
+int16_t my_strncmpi(const char* s1, const char* s2, uint32_t len);
+
+uint32_t DWORDToString(uint32_t num, char* str, uint16_t minlen);
+uint32_t ParseChildNumber(const char* szRegKeyBuf);
+uint32_t ParsePortName(const char* portname);
+void AssemblePortKeys(char* pszPortName, char* pszDeviceDesc, char* pszFriendlyName,
+                      int16_t adaptDevType, uint32_t portnum, uint32_t comnum);
+void AssmMultiFcnDevPostfix(char* szDevPrefix, const char* szAdapterDeviceSubKey);
+void AssmAdapterChildRegPath(char* szAdapterChildRegPath, const char* szMultiFcnChildRegPath);
+int16_t OpenRegKeysFromDevSubkey(const char* szRegSubkey, HKEY* phKeyDev, HKEY* phKeyDrv);
+
+// Callback of RegEnumerateDevices: nonzero continues the walk.
+using DeviceEnumProc = int16_t (*)(HKEY hkeyDevice, const char* szRegDevicePath, HKEY hkeyDriver,
+                                   const char* szRegDriverPath, LPARAM lParam);
+// Calls pfnDevice for every instance Enum\{enumerator}\{device}\{instance} of class
+// pszClass that has an openable driver key. 1 when the callback was called at least once.
+int16_t RegEnumerateDevices(const char* pszClass, DeviceEnumProc pfnDevice, LPARAM lParam);
+
+// Loads string ids of the own library into szBuf (cut to cbBuf - 1 characters); returns
+// szBuf, empty when the id has no text.
+char* SzFromIDS(uint16_t ids, char* szBuf, int16_t cbBuf);
