@@ -1,0 +1,78 @@
+// Library resources: string tables, dialog templates, bitmaps and the version record.
+// Each library carries its own resources in its module image; the host finds them
+// through the instance handle it gave the library at load.
+#pragma once
+
+#include "linvhost/types.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+extern "C" {
+// Loads string `id` of the module into buf, cut to cb - 1 characters; returns the number
+// of characters copied (0 when the id has no string; buf then holds "").
+int32_t LoadString(HINSTANCE hinst, uint16_t id, char* buf, int32_t cb);
+}
+
+namespace linvhost::res {
+
+// One control of a dialog template. `cls` is the control's window class ("BUTTON",
+// "EDIT", "STATIC", "COMBOBOX", "LISTBOX"); `style` holds the window and class style bits
+// (see window.h); positions are in dialog units.
+struct ControlTemplate {
+    int32_t id = -1; // -1 for controls without an id (static texts, group boxes, pictures)
+    std::string cls;
+    uint32_t style = 0;
+    std::string text; // for a picture: the bitmap resource number in decimal
+    int16_t x = 0, y = 0, cx = 0, cy = 0;
+};
+
+struct DialogTemplate {
+    uint16_t id = 0;
+    std::string caption;
+    uint32_t style = 0;
+    int16_t x = 0, y = 0, cx = 0, cy = 0;
+    std::string font;
+    uint16_t pointSize = 0;
+    std::vector<ControlTemplate> controls; // in template order (also the tab order)
+};
+
+struct StringEntry {
+    uint16_t id = 0;
+    std::string text;
+};
+
+// A device-independent bitmap as stored: the 40-byte header, the colour table, the bits.
+struct Bitmap {
+    uint16_t id = 0;
+    std::vector<uint8_t> dib;
+};
+
+struct VersionInfo {
+    uint16_t fileVersion[4] = {};
+    uint16_t productVersion[4] = {};
+    std::string moduleName;  // e.g. "LINVPROP"
+    std::string description; // e.g. "Zelkor Linvane Property Sheet Provider"
+};
+
+struct ResourceSet {
+    std::vector<StringEntry> strings;
+    std::vector<DialogTemplate> dialogs;
+    std::vector<Bitmap> bitmaps;
+    VersionInfo version;
+};
+
+// The module's resources (loaded from its image on first use); null for an unknown handle.
+const ResourceSet* Resources(HINSTANCE hinst);
+const DialogTemplate* FindDialog(HINSTANCE hinst, uint16_t id);
+const Bitmap* FindBitmap(HINSTANCE hinst, uint16_t id);
+// Text of string `id`, or nullptr when the module has none.
+const std::string* FindString(HINSTANCE hinst, uint16_t id);
+
+// A module that exists only in memory, with the given resources: lets tests run dialogs
+// of their own without a library file. Released with DestroyTestModule.
+HINSTANCE CreateTestModule(ResourceSet resources);
+void DestroyTestModule(HINSTANCE hinst);
+
+} // namespace linvhost::res
