@@ -1,0 +1,23 @@
+// The class installer of the adapter class "ZelkorLinvane": its entry point, the
+// installation and removal of adapters.
+#pragma once
+
+#include "linvhost/devinst.h"
+#include "linvhost/types.h"
+
+// Device installer requests the class installer acts on.
+inline constexpr uint16_t DIF_INSTALLDEVICE = 2;
+inline constexpr uint16_t DIF_REMOVE = 5;
+inline constexpr uint16_t DIF_DESTROYPRIVATEDATA = 12;
+inline constexpr uint16_t DIF_NEWDEVICEWIZARD_FINISHINSTALL = 24;
+
+extern "C" {
+// Exported as "CLASSINSTALL".
+uint16_t CLASSINSTALL(uint16_t installTask, _DEVICE_INFO* lpdi);
+}
+
+uint16_t ClassInstall(uint16_t installTask, _DEVICE_INFO* lpdi);
+uint16_t DoInstallAdapter(_DEVICE_INFO* lpdi);
+uint16_t DoRemoveAdapter(_DEVICE_INFO* lpdi);
+int16_t UpdatePortsInUse(HKEY hkeyDevice, const char* szRegDevicePath, HKEY hkeyDriver,
+                         const char* szRegDriverPath, LPARAM lParam);
