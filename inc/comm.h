@@ -16,6 +16,12 @@ int16_t GetAdapterInfo(const char* szRegSubkey, int16_t* lpAdaptDevType, uint32_
 // Case-insensitive comparison whose end is decided by s1 alone (see comm.cpp).
 int16_t my_strncmpi(const char* s1, const char* s2, uint32_t len);
 
+// Reads the string value `name` of an open key into buf, using at most `room` bytes of it.
+// 1 when read; the string is then terminated within those bytes (a value stored without
+// its terminator gets one). 0 when the value is absent or does not fit with its
+// terminator.
+int16_t QueryStringValue(HKEY hkey, const char* name, char* buf, uint32_t room);
+
 uint32_t DWORDToString(uint32_t num, char* str, uint16_t minlen);
 uint32_t ParseChildNumber(const char* szRegKeyBuf);
 uint32_t ParsePortName(const char* portname);
