@@ -101,6 +101,12 @@ int16_t QueryStringValue(HKEY hkey, const char* name, char* buf, uint32_t room) 
     return 1;
 }
 
+// Compares at most len characters, folding only "a" to "z" to upper case and comparing
+// the characters as signed 8-bit numbers (0x80 and above count as negative). Returns 1
+// when s2's character is the smaller, -1 when it is the larger, else 0. Only the end of
+// s1 stops the comparison: an s1 that ends early without a difference compares equal,
+// while the end of s2 takes part as a character of value 0. Model identification relies
+// on exactly this. A null string counts as empty.
 int16_t my_strncmpi(const char* s1, const char* s2, uint32_t len) {
     if (s1 == nullptr || *s1 == '\0')
         return 0;
