@@ -131,12 +131,11 @@ uint32_t DoGetDefaultCommConfig(const char* lpszRegSubkey, _COMM_CONFIG* lpCc, u
     return result;
 }
 
-// Only the 28 bytes of the DCB are stored; the header and provider data are ignored. A
-// DCB whose DCBLength is not 28 is refused with 87 and nothing is written: every reader
-// of "DCB" rejects such a record, so storing it would throw away the port's working
-// configuration while reporting success.
+// Only the 28 bytes of the DCB are stored, whatever its DCBLength says; the header and
+// provider data are ignored. A record whose DCBLength is not 28 is stored as given, and
+// every later get reports it as damaged (1009), so the caller learns of it there.
 uint32_t DoSetDefaultCommConfig(const char* lpszRegSubkey, const _COMM_CONFIG* lpCc) {
-    if (lpszRegSubkey == nullptr || lpCc == nullptr || lpCc->dcb.DCBLength != kDCBSize)
+    if (lpszRegSubkey == nullptr || lpCc == nullptr)
         return ERROR_INVALID_PARAMETER;
     HKEY hkeyDriver = 0;
     if (RegOpenKey(HKEY_LOCAL_MACHINE, lpszRegSubkey, &hkeyDriver) != ERROR_SUCCESS)

@@ -243,8 +243,6 @@ TEST_F(CommConfigTest, GetWithoutDriverKeyWritesTheHeaderAndFails) {
 TEST_F(CommConfigTest, SetDefaultCommConfigResults) {
     const std::string kStored6 = StoredBytes(kDrv6, kValDCB);
     _WIN32DCB wanted = DcbWithBaud(38400);
-    _WIN32DCB badLength = wanted;
-    badLength.DCBLength = 20;
     struct Case {
         const char* what;
         const char* name;
@@ -258,7 +256,6 @@ TEST_F(CommConfigTest, SetDefaultCommConfigResults) {
         {"unknown name", "COM66", 52, 52, wanted, 1010},
         {"name in other case", "com6", 52, 52, wanted, 1010},
         {"modem's name", "COM9", 52, 52, wanted, 1010},
-        {"DCBLength not 28", "COM6", 52, 52, badLength, 87},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -271,7 +268,6 @@ TEST_F(CommConfigTest, SetDefaultCommConfigResults) {
     _COMM_CONFIG cc = Marked();
     EXPECT_EQ(drvSetDefaultCommConfig(nullptr, &cc, 52), 87u);
     EXPECT_EQ(drvSetDefaultCommConfig("COM6", nullptr, 52), 87u);
-    EXPECT_EQ(DoSetDefaultCommConfig((kDrv + "Ports\\0099").c_str(), &cc), 87u);
     cc.dcb = wanted;
     EXPECT_EQ(DoSetDefaultCommConfig((kDrv + "Ports\\0099").c_str(), &cc), 1010u);
     EXPECT_EQ(linvhost::reg::Find(kDrv + "Ports\\0099"), nullptr);
@@ -290,6 +286,16 @@ TEST_F(CommConfigTest, SetThenGetReturnsTheStoredDcb) {
         ASSERT_EQ(drvGetDefaultCommConfig(name, &got, &size), 0u);
         EXPECT_EQ(Bytes(&got.dcb, 28), Bytes(&cc.dcb, 28));
     }
+    // A record whose DCBLength is not 28 is stored as given; every later get reports it.
+    _COMM_CONFIG bad = Marked();
+    bad.dwSize = 52;
+    bad.dcb = DcbWithBaud(2400);
+    bad.dcb.DCBLength = 20;
+    ASSERT_EQ(drvSetDefaultCommConfig("COM5", &bad, 52), 0u);
+    _COMM_CONFIG got = Marked();
+    uint32_t size = 52;
+    EXPECT_EQ(drvGetDefaultCommConfig("COM5", &got, &size), 1009u);
+    EXPECT_EQ(Bytes(&got.dcb, 28), Bytes(&bad.dcb, 28));
     // Only the 28 bytes, as a binary value.
     const linvhost::reg::Value* value =
         linvhost::reg::FindValue(*linvhost::reg::Find(kDrv5), kValDCB);
