@@ -10,6 +10,7 @@
 #include "reglayout.h"
 
 #include <cstring>
+#include <string>
 
 const _AdapterTableRow kZelkorAdapterTable[kZelkorAdapterCount] = {
     {ZelkorSoloKAdapter, kClassAdapter, nullptr, 1, 921600, "Zelkor Solo K", "ZelkorSoloK"},
@@ -87,18 +88,32 @@ uint32_t ReadDecimal(const char* s) {
 } // namespace
 
 // A value that needs more than `room` bytes with its terminator counts as absent, as one
-// larger than the room does: a string is never handed on cut or unterminated.
+// larger than the room does: a string is never handed on cut or unterminated, and a
+// refused read leaves the buffer as it was.
 int16_t QueryStringValue(HKEY hkey, const char* name, char* buf, uint32_t room) {
+    if (buf == nullptr || room == 0)
+        return 0;
+    std::string tmp(room, '\0');
     uint32_t size = room;
-    if (buf == nullptr || room == 0 ||
-        RegQueryValueEx(hkey, name, nullptr, nullptr, buf, &size) != ERROR_SUCCESS)
+    if (RegQueryValueEx(hkey, name, nullptr, nullptr, tmp.data(), &size) != ERROR_SUCCESS)
         return 0;
-    if (std::memchr(buf, '\0', size) != nullptr)
-        return 1;
-    if (size >= room)
-        return 0;
-    buf[size] = '\0';
+    if (std::memchr(tmp.data(), '\0', size) == nullptr) {
+        if (size >= room)
+            return 0;
+        tmp[size++] = '\0';
+    }
+    std::memcpy(buf, tmp.data(), size);
     return 1;
+}
+
+// Every string of the registry layout is written with its length plus 2 as its size: the
+// text, its terminator and the byte after it in the writer's 256-byte buffer. The size is
+// kept within those 256 bytes, so a 255-character text is written with its terminator only.
+uint32_t RegSetLayoutString(HKEY hkey, const char* name, const char* text) {
+    uint32_t size = static_cast<uint32_t>(strnlen(text, kMaxPath - 1)) + 2;
+    if (size > kMaxPath)
+        size = kMaxPath;
+    return RegSetValueEx(hkey, name, 0, REG_SZ, text, size);
 }
 
 // Compares at most len characters, folding only "a" to "z" to upper case and comparing

@@ -21,6 +21,9 @@ int16_t my_strncmpi(const char* s1, const char* s2, uint32_t len);
 // its terminator gets one). 0 when the value is absent or does not fit with its
 // terminator.
 int16_t QueryStringValue(HKEY hkey, const char* name, char* buf, uint32_t room);
+// Writes `text` (a 256-byte buffer) as a string value of the size the registry layout
+// uses for strings: its length plus 2, at most 256.
+uint32_t RegSetLayoutString(HKEY hkey, const char* name, const char* text);
 
 // Path and name helpers. Every output buffer is 256 bytes; an output that would not fit
 // is left empty rather than cut (see comm.cpp for each routine's rules).

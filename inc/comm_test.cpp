@@ -545,3 +545,46 @@ TEST_F(CommTest, EnumerationSkipsPathsThatDoNotFitItsBuffers) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(StringValueTest, ReadsTerminatedOrLeavesTheBufferAlone) {
+    linvhost::reg::Reset();
+    HKEY h = 0;
+    ASSERT_EQ(RegCreateKey(HKEY_LOCAL_MACHINE, "K", &h), ERROR_SUCCESS);
+    struct Case {
+        const char* what;
+        std::string stored;
+        uint32_t room;
+        int16_t result;
+        std::string read; // buffer content afterwards, up to its terminator
+    } cases[] = {
+        {"terminated", std::string("COM5\0", 5), 8, 1, "COM5"},
+        {"with the padding byte", std::string("COM5\0\0", 6), 8, 1, "COM5"},
+        {"unterminated, room to spare", "COM5", 8, 1, "COM5"},
+        {"unterminated, exactly the room", "COM5", 4, 0, "keep"},
+        {"larger than the room", std::string("COM12345\0", 9), 8, 0, "keep"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RegSetValueEx(h, "V", 0, REG_SZ, c.stored.data(), static_cast<uint32_t>(c.stored.size()));
+        char buf[16] = "keep";
+        EXPECT_EQ(QueryStringValue(h, "V", buf, c.room), c.result);
+        EXPECT_EQ(std::string(buf), c.read);
+    }
+
+    // Written with length + 2, at most the 256 bytes of the writer's buffer.
+    char text[kMaxPath] = "COM5";
+    RegSetLayoutString(h, "A", text);
+    std::memset(text, 'x', sizeof text - 1);
+    text[kMaxPath - 1] = '\0';
+    RegSetLayoutString(h, "B", text);
+    uint32_t size = 0;
+    RegQueryValueEx(h, "A", nullptr, nullptr, nullptr, &size);
+    EXPECT_EQ(size, 6u);
+    RegQueryValueEx(h, "B", nullptr, nullptr, nullptr, &size);
+    EXPECT_EQ(size, 256u);
+    RegCloseKey(h);
+}
+
+} // namespace
