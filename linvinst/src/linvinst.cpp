@@ -28,12 +28,8 @@ template <typename... Args> bool FormatPath(char (&buf)[kMaxPath], const char* f
     return n >= 0 && static_cast<size_t>(n) < sizeof buf;
 }
 
-// Reads a string value into a 256-byte buffer, terminated whatever was stored.
 bool QueryString(HKEY key, const char* name, char (&buf)[kMaxPath]) {
-    uint32_t size = sizeof buf;
-    if (RegQueryValueEx(key, name, nullptr, nullptr, buf, &size) != ERROR_SUCCESS) return false;
-    buf[size < sizeof buf ? size : sizeof buf - 1] = '\0';
-    return true;
+    return QueryStringValue(key, name, buf, sizeof buf) != 0;
 }
 
 } // namespace
