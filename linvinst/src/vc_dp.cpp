@@ -1,0 +1,169 @@
+// The new-hardware address prompt.
+#include "vc_dp.h"
+
+#include "comm.h"
+#include "err.h"
+#include "linvhost/loader.h"
+#include "reglayout.h"
+
+namespace {
+
+constexpr int32_t kOctetBoxes[4] = {kDP_Ctrl_IpOctet1, kDP_Ctrl_IpOctet2, kDP_Ctrl_IpOctet3,
+                                    kDP_Ctrl_IpOctet4};
+
+// The view handed to a dialog that has not been initialised yet. The dialog procedure
+// takes the view over at the initialise message; a dialog that never got that far leaves
+// it here, and DoDisplayWizard frees it.
+_DP_ViewClass* gPendingView = nullptr;
+
+// Reads the decimal number at the start of a box's text (modulo 2^32), when the box
+// holds 1 to 255 characters; false for an empty or over-long box.
+bool ReadBoxNumber(HWND hDlg, int32_t id, uint32_t& value) {
+    int32_t len = GetWindowTextLength(GetDlgItem(hDlg, id));
+    if (len < 1 || len > 255) return false;
+    char text[256];
+    GetDlgItemText(hDlg, id, text, sizeof text);
+    value = 0;
+    for (const char* p = text; *p >= '0' && *p <= '9'; ++p)
+        value = value * 10u + static_cast<uint32_t>(*p - '0');
+    return true;
+}
+
+void SetBoxNumber(HWND hDlg, int32_t id, uint32_t value) {
+    char text[kMaxPath];
+    DWORDToString(value, text, 0);
+    SetDlgItemText(hDlg, id, text);
+}
+
+} // namespace
+
+int16_t DoDisplayWizard(_DEVICE_INFO* lpdi) {
+    uint32_t ipAddress = 0;
+    uint32_t tcpPort = kDefaultTcpPort;
+    HKEY hkey = 0;
+    if (OpenDeviceKey(lpdi, &hkey, DIREG_DEV) == 0) {
+        uint32_t size = sizeof ipAddress;
+        if (RegQueryValueEx(hkey, kValIpAddress, nullptr, nullptr, &ipAddress, &size) !=
+            ERROR_SUCCESS)
+            ipAddress = 0;
+        // "TcpPort" is stored as 4 bytes, so it is read with 4 bytes of room: a 2-byte
+        // read would fail on every stored port and offer 771 instead. A 2-byte value
+        // written by older software fills the low bytes and reads right as well.
+        uint32_t port = 0;
+        size = sizeof port;
+        tcpPort = RegQueryValueEx(hkey, kValTcpPort, nullptr, nullptr, &port, &size) ==
+                          ERROR_SUCCESS
+                      ? port
+                      : kDefaultTcpPort;
+        RegCloseKey(hkey);
+    }
+
+    _ModelClass* model = nullptr;
+    Model_Constructor(&model, ipAddress, tcpPort);
+    if (!model) return 0;
+
+    int16_t result = 0;
+    _DP_ViewClass* view = nullptr;
+    DP_View_Constructor(&view, model);
+    if (!view) {
+        MsgBoxIds(lpdi->hwndParent, 503, 400, 1);
+    } else {
+        // The prompt offers Help (template 122): its command handler and help topic exist,
+        // and a user entering a network address may well need them.
+        gPendingView = view;
+        INT_PTR end = DialogBoxParam(gHInstance, MAKEINTRESOURCE(kDP_TemplateWithHelp),
+                                     lpdi->hwndParent, DP_Ctrl_DialogProc,
+                                     reinterpret_cast<LPARAM>(view));
+        DP_View_Destructor(&gPendingView); // only a view no dialog took over
+        result = end == 1 ? 1 : 0;
+    }
+
+    if (result == 1)
+        lpdi->dwClassInstallReserved = reinterpret_cast<uintptr_t>(model);
+    else
+        Model_Destructor(&model);
+    return result;
+}
+
+void DP_View_Constructor(_DP_ViewClass** lpthis, _ModelClass* model) {
+    auto* view = static_cast<_DP_ViewClass*>(LocalAlloc(LMEM_ZEROINIT, sizeof(_DP_ViewClass)));
+    *lpthis = view;
+    if (!view) return;
+    view->hWnd = nullptr;
+    view->model = model;
+}
+
+void DP_View_Destructor(_DP_ViewClass** lpthis) {
+    if (!lpthis || !*lpthis) return;
+    LocalFree(*lpthis);
+    *lpthis = nullptr;
+}
+
+int16_t DP_Ctrl_DialogProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case WM_INITDIALOG: {
+        auto* view = reinterpret_cast<_DP_ViewClass*>(lParam);
+        if (view == gPendingView) gPendingView = nullptr;
+        view->hWnd = hWnd;
+        SetWindowLong(hWnd, DWL_USER, reinterpret_cast<LONG_PTR>(view));
+        DP_Ctrl_OnInitDialog(view);
+        return 1;
+    }
+    case WM_COMMAND: {
+        auto* view = reinterpret_cast<_DP_ViewClass*>(GetWindowLong(hWnd, DWL_USER));
+        return view ? DP_Ctrl_OnCommand(view, wParam, lParam) : 0;
+    }
+    case WM_DESTROY: {
+        auto* view = reinterpret_cast<_DP_ViewClass*>(GetWindowLong(hWnd, DWL_USER));
+        if (view) {
+            DP_View_Destructor(&view);
+            SetWindowLong(hWnd, DWL_USER, 0);
+        }
+        return 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+void DP_Ctrl_OnInitDialog(_DP_ViewClass* view) {
+    const uint32_t ip = view->model->ipAddress;
+    for (int i = 0; i < 4; ++i) {
+        SendDlgItemMessage(view->hWnd, kOctetBoxes[i], EM_LIMITTEXT, 3, 0);
+        SetBoxNumber(view->hWnd, kOctetBoxes[i], (ip >> (24 - 8 * i)) & 0xFF);
+    }
+    SendDlgItemMessage(view->hWnd, kDP_Ctrl_TcpPort, EM_LIMITTEXT, 5, 0);
+    SetBoxNumber(view->hWnd, kDP_Ctrl_TcpPort, view->model->tcpPort);
+}
+
+int16_t DP_Ctrl_OnCommand(_DP_ViewClass* view, WPARAM wParam, LPARAM /*lParam*/) {
+    switch (LOWORD(wParam)) {
+    case IDOK:
+        if (DP_Ctrl_VerifySettings(view) != 1) return 0;
+        DP_Ctrl_OnApply(view);
+        EndDialog(view->hWnd, IDOK);
+        return 1;
+    case IDCANCEL:
+        EndDialog(view->hWnd, IDCANCEL);
+        return 1;
+    case kDP_Ctrl_Help:
+        Model_DisplayHelp(view->model, view->hWnd, kDP_HelpContext);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+// Every entry is accepted: octets wrap to their low 8 bits and the port is taken as typed.
+int16_t DP_Ctrl_VerifySettings(_DP_ViewClass* /*view*/) { return 1; }
+
+void DP_Ctrl_OnApply(_DP_ViewClass* view) {
+    uint32_t ip = 0;
+    for (int i = 0; i < 4; ++i) {
+        uint32_t octet = 0;
+        if (ReadBoxNumber(view->hWnd, kOctetBoxes[i], octet)) ip |= (octet & 0xFF) << (24 - 8 * i);
+    }
+    view->model->ipAddress = ip;
+    uint32_t port = 0;
+    if (ReadBoxNumber(view->hWnd, kDP_Ctrl_TcpPort, port)) view->model->tcpPort = port;
+}
