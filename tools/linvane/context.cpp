@@ -29,8 +29,8 @@ std::string ProgramFolder() {
 }
 
 Context::~Context() {
-    if (provider_)
-        FreeLibrary(provider_);
+    for (auto& [file, lib] : libraries_)
+        FreeLibrary(lib);
 }
 
 bool Context::OpenRegistry() {
@@ -61,23 +61,23 @@ bool Context::SaveRegistry() {
     return true;
 }
 
-HINSTANCE Context::Provider() {
-    if (provider_)
-        return provider_;
-    std::string path = ProgramFolder() + "/liblinvprop.so";
-    provider_ = LoadLibrary(path.c_str());
-    if (!provider_)
+HINSTANCE Context::Library(const std::string& file) {
+    if (auto it = libraries_.find(file); it != libraries_.end()) return it->second;
+    std::string path = ProgramFolder() + "/" + file;
+    HINSTANCE lib = LoadLibrary(path.c_str());
+    if (!lib) {
         std::cerr << "linvane: cannot load " << path << "\n";
-    return provider_;
+        return nullptr;
+    }
+    libraries_.emplace(file, lib);
+    return lib;
 }
 
-void* Context::ProviderEntry(const char* exportName) {
-    HINSTANCE lib = Provider();
-    if (!lib)
-        return nullptr;
+void* Context::Entry(const std::string& file, const char* exportName) {
+    HINSTANCE lib = Library(file);
+    if (!lib) return nullptr;
     void* entry = GetProcAddress(lib, exportName);
-    if (!entry)
-        std::cerr << "linvane: liblinvprop.so exports no " << exportName << "\n";
+    if (!entry) std::cerr << "linvane: " << file << " exports no " << exportName << "\n";
     return entry;
 }
 

@@ -6,6 +6,7 @@
 #include "linvhost/types.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -36,16 +37,18 @@ class Context {
     bool SaveRegistry();
     const std::string& RegistryPath() const { return registryPath_; }
 
-    // Loads liblinvprop.so from the folder of this program; prints the reason and
-    // returns null on failure.
-    HINSTANCE Provider();
-    // Address of an exported entry point of the provider, or null (with a message).
-    void* ProviderEntry(const char* exportName);
+    // Loads a system library ("liblinvprop.so", "liblinvinst.so") from the folder of this
+    // program once; prints the reason and returns null on failure.
+    HINSTANCE Library(const std::string& file);
+    // Address of an exported entry point of a library, or null (with a message).
+    void* Entry(const std::string& file, const char* exportName);
+    void* ProviderEntry(const char* exportName) { return Entry("liblinvprop.so", exportName); }
+    void* InstallerEntry(const char* exportName) { return Entry("liblinvinst.so", exportName); }
 
   private:
     std::string registryPath_;
     std::unique_ptr<linvhost::regdisk::RegistrySession> session_;
-    HINSTANCE provider_ = nullptr;
+    std::map<std::string, HINSTANCE> libraries_;
 };
 
 // Folder of the running program (where the libraries and the help file lie).

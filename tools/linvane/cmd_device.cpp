@@ -1,0 +1,223 @@
+// linvane models / install / remove / list: the tool as the platform's device installer.
+// It creates an adapter's device key and hands the device to the class installer
+// (liblinvinst.so) through its exported entry point, as the platform would.
+#include "commands.h"
+#include "inventory.h"
+
+#include "linvhost/devinst.h"
+#include "linvhost/regstore.h"
+#include "linvhost/ui.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+
+namespace linvane {
+
+namespace {
+
+namespace reg = linvhost::reg;
+using ClassInstallProc = uint16_t (*)(uint16_t, _DEVICE_INFO*);
+
+constexpr uint16_t kInstallDevice = 2, kRemove = 5, kDestroyPrivateData = 12,
+                   kFinishInstall = 24;
+
+// Four decimal octets 0-255, or nullopt.
+std::optional<uint32_t> ParseIp(const std::string& text) {
+    uint32_t ip = 0;
+    int octets = 0;
+    size_t pos = 0;
+    while (octets < 4) {
+        size_t start = pos;
+        uint32_t value = 0;
+        while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9' && pos - start < 3)
+            value = value * 10 + uint32_t(text[pos++] - '0');
+        if (pos == start || value > 255) return std::nullopt;
+        ip = ip << 8 | value;
+        if (++octets < 4) {
+            if (pos >= text.size() || text[pos] != '.') return std::nullopt;
+            ++pos;
+        }
+    }
+    if (pos != text.size()) return std::nullopt;
+    return ip;
+}
+
+struct InstallArgs {
+    std::string model;
+    std::optional<std::string> ip;
+    std::optional<uint32_t> tcpPort;
+    std::optional<std::string> script;
+    bool json = false;
+};
+
+// The answers to the address prompt when no script is given: the typed address and port,
+// or, without them, OK on what the prompt offers.
+std::string PromptScript(const InstallArgs& a) {
+    std::ostringstream s;
+    s << "# answers to the address prompt, from the command line\n";
+    if (a.ip) {
+        uint32_t ip = *ParseIp(*a.ip);
+        const int boxes[4] = {1105, 1101, 1103, 1104};
+        for (int i = 0; i < 4; ++i) s << "type " << boxes[i] << " \"" << (ip >> (24 - 8 * i) & 0xFF) << "\"\n";
+    }
+    if (a.tcpPort) s << "type 1087 \"" << *a.tcpPort << "\"\n";
+    s << "ok\n";
+    return s.str();
+}
+
+std::string NextInstance() {
+    const reg::Key* root = reg::Find("Enum\\Root\\ZelkorLinvane");
+    for (unsigned n = 0; n <= 9999; ++n) {
+        char name[8];
+        std::snprintf(name, sizeof name, "%04u", n);
+        if (!root || !reg::FindChild(*root, name)) return name;
+    }
+    return {};
+}
+
+void SetText(reg::Key& key, const char* name, const std::string& text) {
+    std::vector<uint8_t> data(text.begin(), text.end());
+    data.push_back(0);
+    reg::SetValue(key, name, REG_SZ, std::move(data));
+}
+
+int RunInstall(Context& ctx, const InstallArgs& a) {
+    auto classInstall = reinterpret_cast<ClassInstallProc>(ctx.InstallerEntry("CLASSINSTALL"));
+    if (!classInstall) return kExitSystemError;
+    const ModelEntry model = *FindModel(a.model);
+
+    std::unique_ptr<linvhost::ui::ScriptedUser> user;
+    std::ostream& transcript = a.json ? std::cerr : std::cout;
+    try {
+        if (a.script)
+            user = linvhost::ui::ScriptedUser::FromFile(*a.script, transcript);
+        else
+            user = std::make_unique<linvhost::ui::ScriptedUser>("(command line)", PromptScript(a),
+                                                                transcript);
+    } catch (const linvhost::ui::UiScriptSyntaxError& e) {
+        std::cerr << "linvane: " << e.what() << "\n";
+        return kExitSystemError;
+    }
+
+    // The device key of the new adapter, as the platform's enumerator creates it.
+    const std::string instance = NextInstance();
+    if (instance.empty()) {
+        std::cerr << "linvane: no free adapter instance number\n";
+        return kExitSystemError;
+    }
+    const std::string path = "Enum\\Root\\ZelkorLinvane\\" + instance;
+    reg::Key* key = reg::Create(path);
+    SetText(*key, "HardwareID", model.prefix);
+    SetText(*key, "PortHdIdPrefix", model.prefix);
+
+    _DEVICE_INFO* lpdi = nullptr;
+    CreateDeviceRecord(&lpdi, nullptr, 0, HKEY_LOCAL_MACHINE, path.c_str(), "ZelkorLinvane",
+                       nullptr);
+    BuildCompatibleDrivers(lpdi);
+    lpdi->lpSelectedDriver = lpdi->lpCompatDrvList;
+
+    int status = kExitOk;
+    if (classInstall(kFinishInstall, lpdi) == ERR_DI_USER_CANCEL) {
+        std::cerr << "linvane: installation cancelled; nothing was installed\n";
+        status = kExitSystemError;
+    } else {
+        classInstall(kInstallDevice, lpdi);
+    }
+    classInstall(kDestroyPrivateData, lpdi);
+    DestroyDeviceRecord(lpdi);
+
+    if (auto error = user->Finish()) {
+        std::cerr << "linvane: " << error->Message() << "\n";
+        return kExitSystemError;
+    }
+    if (status != kExitOk) return status;
+
+    for (const AdapterEntry& adapter : TakeInventory().adapters) {
+        if (adapter.path != path) continue;
+        if (a.json)
+            std::cout << ToJson(adapter).dump(2) << "\n";
+        else
+            Print(adapter, std::cout);
+    }
+    return kExitOk;
+}
+
+int RunRemove(Context& ctx, const std::string& arg) {
+    auto path = ResolveAdapter(arg);
+    if (!path) {
+        std::cerr << "linvane: no adapter " << arg << " (see linvane list)\n";
+        return kExitSystemError;
+    }
+    auto classInstall = reinterpret_cast<ClassInstallProc>(ctx.InstallerEntry("CLASSINSTALL"));
+    if (!classInstall) return kExitSystemError;
+    _DEVICE_INFO* lpdi = nullptr;
+    CreateDeviceRecord(&lpdi, nullptr, 0, HKEY_LOCAL_MACHINE, path->c_str(), "ZelkorLinvane",
+                       nullptr);
+    classInstall(kRemove, lpdi);
+    DestroyDeviceRecord(lpdi);
+    // Then the device installer's own removal: the adapter with its ports and driver keys.
+    linvhost::devinst::RemoveDevice(*path);
+    std::cout << "removed " << *path << "\n";
+    return kExitOk;
+}
+
+} // namespace
+
+void AddDeviceCommands(CLI::App& app, Context& ctx) {
+    auto* models = app.add_subcommand("models", "List the adapter models that can be installed");
+    models->callback([&ctx] {
+        ctx.needsRegistry = false;
+        ctx.run = [] {
+            for (const ModelEntry& m : Models())
+                std::printf("%-18s %2u port%s  %s\n", m.prefix.c_str(), m.ports,
+                            m.ports == 1 ? " " : "s", m.name.c_str());
+            return int(kExitOk);
+        };
+    });
+
+    auto* install = app.add_subcommand("install", "Install an adapter and name its ports");
+    auto args = std::make_shared<InstallArgs>();
+    install->add_option("MODEL", args->model, "Model, e.g. ZelkorHubZ4 (see linvane models)")
+        ->required();
+    auto* ip = install->add_option("--ip", args->ip, "The adapter's IP address, A.B.C.D");
+    auto* port = install->add_option("--tcp-port", args->tcpPort, "The adapter's TCP port")
+                     ->check(CLI::Range(1u, 65535u));
+    install->add_option("--script", args->script, "UI script that answers the address prompt")
+        ->excludes(ip)
+        ->excludes(port);
+    install->add_flag("--json", args->json, "Print the installed adapter as JSON");
+    install->callback([&ctx, args] {
+        if (args->ip && !ParseIp(*args->ip))
+            throw CLI::ValidationError("--ip", "'" + *args->ip +
+                                                   "' is not four decimal octets 0-255");
+        if (!FindModel(args->model))
+            throw CLI::ValidationError("MODEL", "unknown model '" + args->model +
+                                                    "' (linvane models lists them)");
+        ctx.run = [&ctx, args] { return RunInstall(ctx, *args); };
+    });
+
+    auto* remove = app.add_subcommand("remove", "Remove an adapter and its ports");
+    auto adapter = std::make_shared<std::string>();
+    remove->add_option("ADAPTER", *adapter, "Device key path, ZelkorLinvane\\NNNN or NNNN")
+        ->required();
+    remove->callback([&ctx, adapter] { ctx.run = [&ctx, adapter] { return RunRemove(ctx, *adapter); }; });
+
+    auto* list = app.add_subcommand("list", "List the adapters with their ports, and other ports");
+    auto json = std::make_shared<bool>(false);
+    list->add_flag("--json", *json, "Print one JSON object");
+    list->callback([&ctx, json] {
+        ctx.run = [json] {
+            Inventory inv = TakeInventory();
+            if (*json)
+                std::cout << ToJson(inv).dump(2) << "\n";
+            else
+                Print(inv, std::cout);
+            return int(kExitOk);
+        };
+    });
+}
+
+} // namespace linvane

@@ -1,0 +1,206 @@
+#include "inventory.h"
+
+#include "linvhost/devinst.h"
+#include "linvhost/regstore.h"
+#include "linvhost/types.h"
+
+#include <ostream>
+
+namespace linvane {
+
+namespace reg = linvhost::reg;
+
+namespace {
+
+constexpr char kAdapterRoot[] = "Enum\\Root\\ZelkorLinvane";
+
+std::string Text(const reg::Key& key, const char* name) {
+    const reg::Value* v = reg::FindValue(key, name);
+    if (!v || v->type != REG_SZ) return {};
+    std::string s(v->data.begin(), v->data.end());
+    return s.substr(0, s.find('\0'));
+}
+
+// A little-endian number of up to 4 bytes, or nullopt.
+std::optional<uint32_t> Number(const reg::Key& key, const char* name) {
+    const reg::Value* v = reg::FindValue(key, name);
+    if (!v || v->data.empty() || v->data.size() > 4) return std::nullopt;
+    uint32_t n = 0;
+    for (size_t i = v->data.size(); i-- > 0;) n = n << 8 | v->data[i];
+    return n;
+}
+
+// The COM number of a port name ("COM" and decimal figures), or nullopt.
+std::optional<uint32_t> ComNumber(const std::string& name) {
+    if (name.size() < 4 || !reg::NamesEqual(name.substr(0, 3), "COM")) return std::nullopt;
+    uint64_t n = 0;
+    for (size_t i = 3; i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9' || n > 0xFFFFFFFFull) return std::nullopt;
+        n = n * 10 + uint64_t(name[i] - '0');
+    }
+    return n <= 0xFFFFFFFFull ? std::optional<uint32_t>(uint32_t(n)) : std::nullopt;
+}
+
+PortEntry ReadPort(const reg::Key& key) {
+    PortEntry p;
+    p.path = reg::PathOf(key);
+    p.portName = Text(key, "PortName");
+    p.friendlyName = Text(key, "FRIENDLYNAME");
+    if (p.friendlyName.empty()) p.friendlyName = Text(key, "DeviceDesc");
+    if (key.parent) {
+        const std::string& child = key.parent->name;
+        if (child.size() > 5 && reg::NamesEqual(child.substr(0, 5), "CHILD"))
+            p.child = uint32_t(std::strtoul(child.c_str() + 5, nullptr, 10));
+    }
+    return p;
+}
+
+} // namespace
+
+std::vector<ModelEntry> Models() {
+    std::vector<ModelEntry> models;
+    const auto& db = linvhost::devinst::DriverDatabase();
+    for (const auto& entry : db) {
+        if (!reg::NamesEqual(entry.className, "ZelkorLinvane")) continue;
+        ModelEntry m{entry.hardwareId, entry.description, 0};
+        for (const auto& port : db) {
+            const std::string& id = port.hardwareId;
+            if (reg::NamesEqual(port.className, "Ports") && id.size() == m.prefix.size() + 6 &&
+                reg::NamesEqual(id.substr(0, m.prefix.size() + 4), m.prefix + "Port"))
+                ++m.ports;
+        }
+        models.push_back(std::move(m));
+    }
+    return models;
+}
+
+std::optional<ModelEntry> FindModel(const std::string& prefix) {
+    for (auto& m : Models())
+        if (reg::NamesEqual(m.prefix, prefix)) return m;
+    return std::nullopt;
+}
+
+std::optional<std::string> ResolveAdapter(const std::string& arg) {
+    std::string path = arg;
+    while (!path.empty() && path.back() == '\\') path.pop_back();
+    for (std::string candidate : {path, "Enum\\Root\\" + path, std::string(kAdapterRoot) + "\\" + path}) {
+        const reg::Key* key = reg::Find(candidate);
+        if (key && key->parent && reg::PathOf(*key->parent) == kAdapterRoot)
+            return reg::PathOf(*key);
+    }
+    return std::nullopt;
+}
+
+Inventory TakeInventory() {
+    Inventory inv;
+    std::vector<std::string> adapterPorts;
+    if (const reg::Key* root = reg::Find(kAdapterRoot)) {
+        for (const auto& instance : root->subkeys) {
+            AdapterEntry a;
+            a.path = reg::PathOf(*instance);
+            a.instance = "ZelkorLinvane\\" + instance->name;
+            a.model = Text(*instance, "PortHdIdPrefix");
+            if (auto m = FindModel(a.model)) a.modelName = m->name;
+            a.displayName = Text(*instance, "Screenname");
+            a.ipAddress = Number(*instance, "IpAddress").value_or(0);
+            a.tcpPort = Number(*instance, "TcpPort").value_or(771);
+            a.keepAlive = Number(*instance, "SendKeepAlive").value_or(0) != 0;
+            for (const std::string& child : linvhost::devinst::ChildDevices(a.path)) {
+                a.ports.push_back(ReadPort(*reg::Find(child)));
+                adapterPorts.push_back(reg::PathOf(*reg::Find(child)));
+            }
+            inv.adapters.push_back(std::move(a));
+        }
+    }
+
+    std::map<uint32_t, std::vector<std::string>> holders;
+    if (const reg::Key* enumKey = reg::Find("Enum")) {
+        for (const auto& enumerator : enumKey->subkeys)
+            for (const auto& device : enumerator->subkeys)
+                for (const auto& instance : device->subkeys) {
+                    if (!reg::NamesEqual(Text(*instance, "Class"), "Ports")) continue;
+                    PortEntry p = ReadPort(*instance);
+                    if (auto n = ComNumber(p.portName)) holders[*n].push_back(p.path);
+                    bool ofAdapter = false;
+                    for (const auto& path : adapterPorts) ofAdapter |= path == p.path;
+                    if (!ofAdapter) inv.otherPorts.push_back(std::move(p));
+                }
+    }
+    for (auto& [n, paths] : holders)
+        if (paths.size() > 1) inv.sharedComNumbers[n] = paths;
+    return inv;
+}
+
+std::string DottedIp(uint32_t ip) {
+    return std::to_string(ip >> 24) + "." + std::to_string(ip >> 16 & 0xFF) + "." +
+           std::to_string(ip >> 8 & 0xFF) + "." + std::to_string(ip & 0xFF);
+}
+
+namespace {
+nlohmann::ordered_json PortJson(const PortEntry& p, bool withChild) {
+    nlohmann::ordered_json j;
+    if (withChild) {
+        j["child"] = p.child;
+        j["port"] = p.child + 1;
+    }
+    j["comName"] = p.portName;
+    j["friendlyName"] = p.friendlyName;
+    j["path"] = p.path;
+    return j;
+}
+} // namespace
+
+nlohmann::ordered_json ToJson(const AdapterEntry& a) {
+    nlohmann::ordered_json j;
+    j["instance"] = a.instance;
+    j["path"] = a.path;
+    j["model"] = a.model;
+    j["modelName"] = a.modelName;
+    j["displayName"] = a.displayName;
+    j["ipAddress"] = DottedIp(a.ipAddress);
+    j["tcpPort"] = a.tcpPort;
+    j["keepAlive"] = a.keepAlive;
+    j["ports"] = nlohmann::ordered_json::array();
+    for (const auto& p : a.ports) j["ports"].push_back(PortJson(p, true));
+    return j;
+}
+
+nlohmann::ordered_json ToJson(const Inventory& inv) {
+    nlohmann::ordered_json j;
+    j["adapters"] = nlohmann::ordered_json::array();
+    for (const auto& a : inv.adapters) j["adapters"].push_back(ToJson(a));
+    j["otherPorts"] = nlohmann::ordered_json::array();
+    for (const auto& p : inv.otherPorts) j["otherPorts"].push_back(PortJson(p, false));
+    j["sharedComNumbers"] = nlohmann::ordered_json::object();
+    for (const auto& [n, paths] : inv.sharedComNumbers)
+        j["sharedComNumbers"]["COM" + std::to_string(n)] = paths;
+    return j;
+}
+
+void Print(const AdapterEntry& a, std::ostream& out) {
+    out << a.instance << "  " << (a.modelName.empty() ? "unknown model " + a.model : a.modelName)
+        << (a.displayName.empty() ? "" : "  \"" + a.displayName + "\"") << "  "
+        << DottedIp(a.ipAddress) << " port " << a.tcpPort << "  keep-alive "
+        << (a.keepAlive ? "on" : "off") << "\n";
+    for (const auto& p : a.ports)
+        out << "  port " << p.child + 1 << "  " << (p.portName.empty() ? "-" : p.portName)
+            << "  " << p.friendlyName << "\n";
+}
+
+void Print(const Inventory& inv, std::ostream& out) {
+    if (inv.adapters.empty()) out << "No adapters installed.\n";
+    for (const auto& a : inv.adapters) Print(a, out);
+    if (!inv.otherPorts.empty()) {
+        out << "Other ports:\n";
+        for (const auto& p : inv.otherPorts)
+            out << "  " << (p.portName.empty() ? "-" : p.portName) << "  " << p.friendlyName
+                << "  (" << p.path << ")\n";
+    }
+    for (const auto& [n, paths] : inv.sharedComNumbers) {
+        out << "warning: COM" << n << " is held by " << paths.size() << " devices:";
+        for (const auto& p : paths) out << " " << p;
+        out << "\n";
+    }
+}
+
+} // namespace linvane
