@@ -1,0 +1,244 @@
+#include "linvinst.h"
+
+#include "libinit.h"
+#include "linvhost/loader.h"
+#include "linvhost/regfile.h"
+#include "linvhost/regstore.h"
+#include "linvhost/ui.h"
+#include "linvhost/window.h"
+#include "model.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace reg = linvhost::reg;
+
+constexpr char kAdapter[] = "Enum\\Root\\ZelkorLinvane\\0000";
+constexpr char kMap[] = "Hardware\\DeviceMap\\SerialComm";
+
+std::string Child(int c) {
+    return "Enum\\MF\\CHILD000" + std::to_string(c) + "\\Root&ZelkorLinvane&0000";
+}
+
+std::optional<std::string> Text(const std::string& path, const char* name) {
+    const reg::Key* key = reg::Find(path);
+    const reg::Value* v = key ? reg::FindValue(*key, name) : nullptr;
+    if (!v) return std::nullopt;
+    std::string s(v->data.begin(), v->data.end());
+    return s.substr(0, s.find('\0'));
+}
+
+std::optional<std::vector<uint8_t>> Bytes(const std::string& path, const char* name) {
+    const reg::Key* key = reg::Find(path);
+    const reg::Value* v = key ? reg::FindValue(*key, name) : nullptr;
+    if (!v) return std::nullopt;
+    return v->data;
+}
+
+void SetText(const std::string& path, const char* name, const std::string& text) {
+    std::vector<uint8_t> data(text.begin(), text.end());
+    data.push_back(0);
+    reg::SetValue(*reg::Create(path), name, REG_SZ, data);
+}
+
+// The device installer's record of the adapter, with its driver chosen.
+_DEVICE_INFO* AdapterRecord(const char* className = "ZelkorLinvane") {
+    _DEVICE_INFO* lpdi = nullptr;
+    CreateDeviceRecord(&lpdi, nullptr, 0, HKEY_LOCAL_MACHINE, kAdapter, className, nullptr);
+    BuildCompatibleDrivers(lpdi);
+    lpdi->lpSelectedDriver = lpdi->lpCompatDrvList;
+    return lpdi;
+}
+
+class InstallerTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        // The installer's resources (its dialog and strings) come from the built library.
+        module_ = LoadLibrary(LINV_BIN_DIR "/liblinvinst.so");
+        ASSERT_NE(module_, nullptr);
+        LibMain(module_, 0, 0);
+    }
+    static void TearDownTestSuite() { FreeLibrary(module_); }
+
+    void SetUp() override {
+        reg::Reset();
+        auto r = linvhost::regfile::ImportFile(
+            LINV_SOURCE_DIR "/linvinst/src/testdata/install.reg", {});
+        ASSERT_TRUE(r.ok);
+    }
+    void TearDown() override {
+        EXPECT_EQ(reg::OpenHandleCount(), 0u);
+        EXPECT_EQ(linvhost::LocalAllocLiveBlocks(), 0u);
+        EXPECT_EQ(linvhost::win::LiveWindows(), 0u);
+    }
+
+    // Runs request 2 (with an address record when given) and request 12.
+    uint16_t Install(std::optional<std::pair<uint32_t, uint32_t>> address = std::nullopt) {
+        _DEVICE_INFO* lpdi = AdapterRecord();
+        if (address) {
+            _ModelClass* model = nullptr;
+            Model_Constructor(&model, address->first, address->second);
+            lpdi->dwClassInstallReserved = reinterpret_cast<uintptr_t>(model);
+        }
+        uint16_t result = ClassInstall(DIF_INSTALLDEVICE, lpdi);
+        ClassInstall(DIF_DESTROYPRIVATEDATA, lpdi);
+        DestroyDeviceRecord(lpdi);
+        return result;
+    }
+
+    static HINSTANCE module_;
+};
+HINSTANCE InstallerTest::module_ = nullptr;
+
+TEST_F(InstallerTest, PortsGetFreeComNumbersFromCom5Upward) {
+    ASSERT_EQ(Install(std::make_pair(0x0A000001u, 4001u)), 0);
+    const char* names[] = {"COM6", "COM8", "COM9", "COM10"};
+    for (int c = 0; c < 4; ++c) {
+        SCOPED_TRACE(c);
+        std::string desc = "Zelkor Hub Z 4 Port " + std::to_string(c + 1);
+        EXPECT_EQ(Text(Child(c), "HardwareID"), "ZelkorHubZ4Port0" + std::to_string(c));
+        EXPECT_EQ(Text(Child(c), "Class"), "Ports");
+        EXPECT_EQ(Text(Child(c), "PortName"), names[c]);
+        EXPECT_EQ(Text(Child(c), "DeviceDesc"), desc);
+        EXPECT_EQ(Text(Child(c), "FRIENDLYNAME"), desc + " (" + names[c] + ")");
+        EXPECT_EQ(Text(kMap, names[c]), names[c]);
+        EXPECT_EQ(Text(std::string(kAdapter) + "\\Parameters\\" + std::to_string(c), "SerialComm"),
+                  names[c]);
+        // Strings have the layout's size: length plus 2.
+        EXPECT_EQ(Bytes(Child(c), "PortName")->size(), std::string(names[c]).size() + 2);
+    }
+    EXPECT_EQ(reg::Find(Child(4)), nullptr);
+    EXPECT_EQ(Bytes(kAdapter, "IpAddress"), (std::vector<uint8_t>{1, 0, 0, 10}));
+    EXPECT_EQ(Bytes(kAdapter, "TcpPort"), (std::vector<uint8_t>{0xA1, 0x0F, 0, 0}));
+    EXPECT_EQ(Text(kAdapter, "Class"), "ZelkorLinvane");
+
+    // Installing again keeps every name and hands out nothing new.
+    SetText(Child(1), "DeviceDesc", "renamed by the property page");
+    ASSERT_EQ(Install(), 0);
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(Text(Child(c), "PortName"), names[c]);
+    EXPECT_EQ(Text(Child(1), "DeviceDesc"), "renamed by the property page");
+    EXPECT_EQ(Text(kMap, "COM11"), std::nullopt);
+    // Without an address record the stored address stays.
+    EXPECT_EQ(Bytes(kAdapter, "IpAddress"), (std::vector<uint8_t>{1, 0, 0, 10}));
+}
+
+TEST_F(InstallerTest, BeyondCom256NumbersAreHandedOutUntested) {
+    for (int n = 5; n <= 256; ++n) {
+        std::string path = "Enum\\Other\\Port\\" + std::to_string(n);
+        SetText(path, "Class", "Ports");
+        SetText(path, "Driver", "Ports\\0000");
+        SetText(path, "PortName", "COM" + std::to_string(n));
+    }
+    ASSERT_EQ(Install(), 0);
+    EXPECT_EQ(Text(Child(0), "PortName"), "COM257");
+    EXPECT_EQ(Text(Child(3), "PortName"), "COM260");
+}
+
+TEST_F(InstallerTest, UnidentifiedModelIsLeftToTheDeviceInstaller) {
+    SetText(kAdapter, "PortHdIdPrefix", "ZelkorWav");
+    EXPECT_EQ(Install(), ERR_DI_DO_DEFAULT);
+    EXPECT_EQ(reg::Find("Enum\\MF"), nullptr);
+}
+
+TEST_F(InstallerTest, RemovalClearsExactlyTheMapEntriesOfItsPorts) {
+    ASSERT_EQ(Install(), 0);
+    reg::DeleteValue(*reg::Find(std::string(kAdapter) + "\\Parameters\\1"), "SerialComm");
+    _DEVICE_INFO* lpdi = AdapterRecord();
+    lpdi->Flags = 0x1C0;
+    EXPECT_EQ(ClassInstall(DIF_REMOVE, lpdi), ERR_DI_DO_DEFAULT);
+    EXPECT_EQ(lpdi->Flags, 0x40u);
+    DestroyDeviceRecord(lpdi);
+    const reg::Key* map = reg::Find(kMap);
+    std::vector<std::string> left;
+    for (const auto& v : map->values) left.push_back(v.name);
+    EXPECT_EQ(left, (std::vector<std::string>{"COM5", "COM7", "COM8"}));
+    EXPECT_NE(reg::Find(Child(0)), nullptr); // the keys stay for the device installer
+}
+
+TEST_F(InstallerTest, OtherClassesAndRequestsAreLeftToTheDeviceInstaller) {
+    for (const char* cls : {"Ports", "ZelkorLinvaneX", ""}) {
+        _DEVICE_INFO* lpdi = AdapterRecord(cls);
+        EXPECT_EQ(ClassInstall(DIF_INSTALLDEVICE, lpdi), ERR_DI_DO_DEFAULT) << cls;
+        DestroyDeviceRecord(lpdi);
+    }
+    EXPECT_EQ(reg::Find("Enum\\MF"), nullptr);
+
+    _DEVICE_INFO* lpdi = AdapterRecord("zelkorLINVANE");
+    EXPECT_EQ(ClassInstall(3, lpdi), ERR_DI_DO_DEFAULT);
+    _ModelClass* model = nullptr;
+    Model_Constructor(&model, 1, 2);
+    lpdi->dwClassInstallReserved = reinterpret_cast<uintptr_t>(model);
+    EXPECT_EQ(ClassInstall(DIF_DESTROYPRIVATEDATA, lpdi), ERR_DI_DO_DEFAULT);
+    EXPECT_EQ(lpdi->dwClassInstallReserved, 0u);
+    EXPECT_EQ(ClassInstall(DIF_DESTROYPRIVATEDATA, lpdi), ERR_DI_DO_DEFAULT);
+    EXPECT_EQ(ClassInstall(DIF_INSTALLDEVICE, lpdi), 0); // lower case class still ours
+    DestroyDeviceRecord(lpdi);
+}
+
+struct PromptCase {
+    const char* what;
+    std::optional<std::vector<uint8_t>> storedIp, storedPort;
+    std::string script;
+    uint16_t result;
+    uint32_t ip, port; // the record's values when confirmed
+    std::vector<std::string> transcript; // lines the transcript must contain
+};
+
+TEST_F(InstallerTest, AddressPromptThroughScripts) {
+    const PromptCase cases[] = {
+        {"stored values are offered", std::vector<uint8_t>{1, 0, 0, 10},
+         std::vector<uint8_t>{0xA1, 0x0F, 0, 0},
+         "expect text 1105 \"10\"\nexpect text 1101 \"0\"\nexpect text 1104 \"1\"\n"
+         "expect text 1087 \"4001\"\nok\n",
+         ERR_DI_DO_DEFAULT, 0x0A000001, 4001, {}},
+        {"nothing stored: 0.0.0.0 and 771", std::nullopt, std::nullopt,
+         "expect text 1105 \"0\"\nexpect text 1087 \"771\"\nok\n", ERR_DI_DO_DEFAULT, 0, 771, {}},
+        {"octets wrap, the port is taken as typed", std::nullopt, std::nullopt,
+         "type 1105 \"300\"\ntype 1101 \"256\"\ntype 1103 \"7x\"\ntype 1104 \"192\"\n"
+         "type 1087 \"99999\"\nok\n",
+         ERR_DI_DO_DEFAULT, 0x2C0007C0, 99999, {}},
+        {"empty boxes: octet 0, port kept", std::nullopt, std::vector<uint8_t>{0x50, 0, 0, 0},
+         "type 1105 \"\"\ntype 1101 \"8\"\ntype 1087 \"\"\nok\n", ERR_DI_DO_DEFAULT, 0x00080000,
+         80, {}},
+        {"cancel", std::nullopt, std::nullopt,
+         "cancel\nexpect message \"You have chosen to cancel device installation.\"\nanswer ok\n",
+         ERR_DI_USER_CANCEL, 0, 0, {"message"}},
+        {"help", std::nullopt, std::nullopt, "click 1093\nok\n", ERR_DI_DO_DEFAULT, 0, 771,
+         {"help zelnet.hlp 2060"}},
+    };
+    for (const PromptCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        if (c.storedIp) reg::SetValue(*reg::Find(kAdapter), "IpAddress", REG_BINARY, *c.storedIp);
+        if (c.storedPort) reg::SetValue(*reg::Find(kAdapter), "TcpPort", REG_BINARY, *c.storedPort);
+        std::ostringstream transcript;
+        uint16_t result;
+        _DEVICE_INFO* lpdi = AdapterRecord();
+        {
+            linvhost::ui::ScriptedUser user("prompt.ui", c.script, transcript);
+            result = ClassInstall(DIF_NEWDEVICEWIZARD_FINISHINSTALL, lpdi);
+            auto error = user.Finish();
+            EXPECT_FALSE(error) << error->Message();
+        }
+        EXPECT_EQ(result, c.result);
+        auto* model = reinterpret_cast<_ModelClass*>(lpdi->dwClassInstallReserved);
+        if (c.result == ERR_DI_DO_DEFAULT) {
+            ASSERT_NE(model, nullptr);
+            EXPECT_EQ(model->ipAddress, c.ip);
+            EXPECT_EQ(model->tcpPort, c.port);
+        } else {
+            EXPECT_EQ(model, nullptr);
+        }
+        for (const std::string& line : c.transcript)
+            EXPECT_NE(transcript.str().find(line), std::string::npos) << transcript.str();
+        ClassInstall(DIF_DESTROYPRIVATEDATA, lpdi);
+        DestroyDeviceRecord(lpdi);
+    }
+}
+
+} // namespace
