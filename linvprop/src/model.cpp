@@ -14,16 +14,8 @@ static_assert(std::endian::native == std::endian::little,
 
 namespace {
 
-// Reads a string value into a 256-byte buffer. The stored bytes need not end in a NUL: the
-// buffer is terminated after them so that no reader runs past it. The buffer is left alone
-// when the value is absent or does not fit.
 bool QueryString(HKEY key, const char* name, char (&buf)[kMaxPath]) {
-    char tmp[kMaxPath];
-    uint32_t size = sizeof tmp;
-    if (RegQueryValueEx(key, name, nullptr, nullptr, tmp, &size) != ERROR_SUCCESS) return false;
-    std::memcpy(buf, tmp, size);
-    buf[size < sizeof buf ? size : sizeof buf - 1] = '\0';
-    return true;
+    return QueryStringValue(key, name, buf, sizeof buf) != 0;
 }
 
 // Reads a binary number into a field with the field's size as the room. A shorter stored
@@ -38,21 +30,15 @@ template <typename T> bool QueryNumber(HKEY key, const char* name, T& field) {
     return true;
 }
 
-// Writes a string with the size every string of the registry layout is written with: its
-// length plus 2 (the terminator and the byte after it), kept within the 256-byte buffer.
-void SetString(HKEY key, const char* name, const char (&text)[kMaxPath]) {
-    uint32_t size = static_cast<uint32_t>(strnlen(text, kMaxPath - 1)) + 2;
-    if (size > kMaxPath) size = kMaxPath;
-    RegSetValueEx(key, name, 0, REG_SZ, text, size);
-}
-
 template <typename T> void SetNumber(HKEY key, const char* name, const T& value) {
     RegSetValueEx(key, name, 0, REG_BINARY, &value, sizeof value);
 }
 
 void CloseKeys(HKEY dev, HKEY drv) {
-    if (drv) RegCloseKey(drv);
-    if (dev) RegCloseKey(dev);
+    if (drv)
+        RegCloseKey(drv);
+    if (dev)
+        RegCloseKey(dev);
 }
 
 void RebuildNames(_PortClass* port, int16_t adaptDevType) {
@@ -69,7 +55,8 @@ void Port_Constructor(_PortClass** lpthis, const char* szRegSubkey, _COMM_CONFIG
                       int16_t adaptDevType) {
     auto* port = static_cast<_PortClass*>(LocalAlloc(LMEM_ZEROINIT, sizeof(_PortClass)));
     *lpthis = port;
-    if (!port) return;
+    if (!port)
+        return;
     port->lpCc = lpCc;
     std::strncpy(port->szRegSubkey, szRegSubkey ? szRegSubkey : "", sizeof port->szRegSubkey - 1);
     // A path without "CHILD" parses as kNoComnum, so such a port gets number 0.
@@ -83,12 +70,15 @@ void Port_Constructor(_PortClass** lpthis, const char* szRegSubkey, _COMM_CONFIG
 }
 
 void Port_Destructor(_PortClass** lpthis) {
-    if (!lpthis || !*lpthis) return;
+    if (!lpthis || !*lpthis)
+        return;
     LocalFree(*lpthis);
     *lpthis = nullptr;
 }
 
-void Port_DoSetDefaultsDCB(_PortClass* port) { SetDefaultDCB(&port->dcb); }
+void Port_DoSetDefaultsDCB(_PortClass* port) {
+    SetDefaultDCB(&port->dcb);
+}
 
 void Port_DoSetDefaultsAdvSettings(_PortClass* port) {
     port->settings.forceBaud = 0;
@@ -103,7 +93,8 @@ int16_t Port_ReadFromRegistry(_PortClass* port, int16_t adaptDevType, _COMM_CONF
 
     HKEY dev = 0, drv = 0;
     OpenRegKeysFromDevSubkey(port->szRegSubkey, &dev, &drv);
-    if (!dev) return 0; // no device key: defaults, no names
+    if (!dev)
+        return 0; // no device key: defaults, no names
     // A missing driver key is not an error: the port's own values are still read.
 
     if (QueryString(dev, kValPortName, port->szPortName)) {
@@ -114,7 +105,8 @@ int16_t Port_ReadFromRegistry(_PortClass* port, int16_t adaptDevType, _COMM_CONF
         QueryString(dev, kValFriendlyName, port->szFriendlyName);
     }
 
-    if (!QueryNumber(dev, kValForceBaud, port->settings.forceBaud)) port->settings.forceBaud = 0;
+    if (!QueryNumber(dev, kValForceBaud, port->settings.forceBaud))
+        port->settings.forceBaud = 0;
     if (!QueryNumber(dev, kValDoWriteImmed, port->settings.doWriteImmed))
         port->settings.doWriteImmed = 0;
     if (!QueryNumber(dev, kValNoNetwDoAllowOpens, port->settings.noNetwDoAllowOpens))
@@ -124,8 +116,10 @@ int16_t Port_ReadFromRegistry(_PortClass* port, int16_t adaptDevType, _COMM_CONF
         std::memcpy(&port->dcb, &lpCc->dcb, sizeof port->dcb);
     } else if (drv) {
         uint32_t size = 0;
+        // Only a value of exactly 28 bytes is read: a shorter one would mix stored and
+        // default bytes into a DCB nobody stored.
         if (RegQueryValueEx(drv, kValDCB, nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS &&
-            size <= sizeof port->dcb) {
+            size == sizeof port->dcb) {
             size = sizeof port->dcb;
             if (RegQueryValueEx(drv, kValDCB, nullptr, nullptr, &port->dcb, &size) ==
                     ERROR_SUCCESS &&
@@ -134,7 +128,8 @@ int16_t Port_ReadFromRegistry(_PortClass* port, int16_t adaptDevType, _COMM_CONF
         }
     }
 
-    if (port->settings.forceBaud != 0) port->dcb.BaudRate = port->settings.forceBaud;
+    if (port->settings.forceBaud != 0)
+        port->dcb.BaudRate = port->settings.forceBaud;
 
     CloseKeys(dev, drv);
     return 1;
@@ -164,16 +159,16 @@ int16_t Port_SaveToRegistry(_PortClass* port) {
     }
 
     if (port->doUpdatePortName == 1) {
-        SetString(dev, kValPortName, port->szPortName);
-        SetString(dev, kValDeviceDesc, port->szFriendlyName);
-        SetString(dev, kValFriendlyName, port->szFriendlyName);
+        RegSetLayoutString(dev, kValPortName, port->szPortName);
+        RegSetLayoutString(dev, kValDeviceDesc, port->szFriendlyName);
+        RegSetLayoutString(dev, kValFriendlyName, port->szFriendlyName);
 
         HKEY map = 0;
         if (RegCreateKey(HKEY_LOCAL_MACHINE, kRegSerialComm, &map) == ERROR_SUCCESS) {
             char oldName[kMaxPath] = "COM";
             DWORDToString(port->origComnum, oldName + 3, 0);
             RegDeleteValue(map, oldName);
-            SetString(map, port->szPortName, port->szPortName);
+            RegSetLayoutString(map, port->szPortName, port->szPortName);
             RegCloseKey(map);
             // The map now holds this number: the next rename replaces it.
             port->origComnum = port->comnum;
@@ -183,7 +178,7 @@ int16_t Port_SaveToRegistry(_PortClass* port) {
         AssmAdapterChildRegPath(paramPath, port->szRegSubkey);
         HKEY param = 0;
         if (paramPath[0] && RegOpenKey(HKEY_LOCAL_MACHINE, paramPath, &param) == ERROR_SUCCESS) {
-            SetString(param, kValSerialComm, port->szPortName);
+            RegSetLayoutString(param, kValSerialComm, port->szPortName);
             RegCloseKey(param);
         }
         port->doUpdatePortName = 0;
@@ -205,14 +200,14 @@ void Port_SetNewPortName(_PortClass* port, uint32_t comnum, int16_t adaptDevType
 void Model_Constructor(_ModelClass** lpthis, const char* szRegSubkey, int16_t calledFromDevMgr) {
     auto* model = static_cast<_ModelClass*>(LocalAlloc(LMEM_ZEROINIT, sizeof(_ModelClass)));
     *lpthis = nullptr;
-    if (!model) return;
+    if (!model)
+        return;
     model->ports = nullptr;
     model->calledFromDevMgr = calledFromDevMgr;
-    std::strncpy(model->szRegSubkey, szRegSubkey ? szRegSubkey : "",
-                 sizeof model->szRegSubkey - 1);
+    std::strncpy(model->szRegSubkey, szRegSubkey ? szRegSubkey : "", sizeof model->szRegSubkey - 1);
     Model_DoSetDefaultsAdvSettings(model);
-    if (!GetAdapterInfo(model->szRegSubkey, &model->adaptDevType, &model->numPorts,
-                        &model->maxBaud, &model->adapterText)) {
+    if (!GetAdapterInfo(model->szRegSubkey, &model->adaptDevType, &model->numPorts, &model->maxBaud,
+                        &model->adapterText)) {
         LocalFree(model);
         return;
     }
@@ -224,7 +219,8 @@ void Model_Constructor(_ModelClass** lpthis, const char* szRegSubkey, int16_t ca
 }
 
 void Model_Destructor(_ModelClass** lpthis) {
-    if (!lpthis || !*lpthis) return;
+    if (!lpthis || !*lpthis)
+        return;
     LocalFree(*lpthis);
     *lpthis = nullptr;
 }
@@ -238,7 +234,8 @@ void Model_DoSetDefaultsAdvSettings(_ModelClass* model) {
 
 void Model_InitPortsInUse(_ModelClass* model) {
     std::memset(model->portsInUse, 0, sizeof model->portsInUse);
-    if (!model->ports) return;
+    if (!model->ports)
+        return;
     for (uint32_t i = 0; i < model->numPorts; ++i) {
         const _PortClass* port = model->ports[i];
         if (port && port->comnum >= 1 && port->comnum <= kMaxComnum)
@@ -251,9 +248,11 @@ int16_t Model_UpdatePortsInUse(HKEY hkeyDevice, const char* /*szRegDevicePath*/,
                                LPARAM lParam) {
     auto* model = reinterpret_cast<_ModelClass*>(lParam);
     char name[kMaxPath];
-    if (!QueryString(hkeyDevice, kValPortName, name)) return 1;
+    if (!QueryString(hkeyDevice, kValPortName, name))
+        return 1;
     uint32_t comnum = ParsePortName(name);
-    if (comnum == 0 || comnum > kMaxComnum) return 1; // also an unparsable name
+    if (comnum == 0 || comnum > kMaxComnum)
+        return 1; // also an unparsable name
     model->portsInUse[comnum] = 1;
     return 1;
 }
@@ -277,7 +276,8 @@ int16_t Model_ReadFromRegistry(_ModelClass* model) {
 int16_t Model_SaveToRegistry(_ModelClass* model) {
     const int16_t wasDirty = model->doUpdateSettings;
     model->doUpdateSettings = 0;
-    if (wasDirty != 1) return 0;
+    if (wasDirty != 1)
+        return 0;
 
     HKEY dev = 0, drv = 0;
     if (!OpenRegKeysFromDevSubkey(model->szRegSubkey, &dev, &drv)) {
@@ -286,8 +286,8 @@ int16_t Model_SaveToRegistry(_ModelClass* model) {
         return 1;
     }
     const _ADVMODELSETTINGS& s = model->settings;
-    SetString(dev, kValScreenname, s.screenname);
-    SetString(dev, kValHostname, s.hostname);
+    RegSetLayoutString(dev, kValScreenname, s.screenname);
+    RegSetLayoutString(dev, kValHostname, s.hostname);
     SetNumber(dev, kValIpAddress, s.ipAddress);
     SetNumber(dev, kValTcpPort, s.tcpPort);
     SetNumber(dev, kValSendKeepAlive, s.sendKeepAlive);

@@ -19,13 +19,13 @@ struct _ADVPORTSETTINGS {
 
 // One port of an adapter: a child device of class "Ports".
 struct _PortClass {
-    _COMM_CONFIG* lpCc;  // the comm-configuration caller's record, or null; not owned
+    _COMM_CONFIG* lpCc; // the comm-configuration caller's record, or null; not owned
     char szRegSubkey[256];
-    uint32_t portnum;    // child number + 1
-    int16_t idRet;       // 1 once a Port Settings page or dialog applied its settings
+    uint32_t portnum; // child number + 1
+    int16_t idRet;    // 1 once a Port Settings page or dialog applied its settings
     _WIN32DCB dcb;
     _ADVPORTSETTINGS settings;
-    uint32_t comnum;     // current COM number; kNoComnum when none
+    uint32_t comnum; // current COM number; kNoComnum when none
     // COM number whose serial device map entry the next save replaces: the number read at
     // load, and after each save the number that save wrote, so that renaming twice with an
     // apply in between leaves no stale entry in the map.

@@ -30,13 +30,16 @@ void SetBytes(const char* path, const char* name, uint32_t type, const void* dat
 void SetText(const char* path, const char* name, const std::string& text) {
     SetBytes(path, name, REG_SZ, text.c_str(), text.size() + 1);
 }
-void Remove(const char* path, const char* name) { reg::DeleteValue(*reg::Find(path), name); }
+void Remove(const char* path, const char* name) {
+    reg::DeleteValue(*reg::Find(path), name);
+}
 
 // A string value as readers see it (up to the terminator), or nullopt.
 std::optional<std::string> Text(const char* path, const char* name) {
     const reg::Key* key = reg::Find(path);
     const reg::Value* v = key ? reg::FindValue(*key, name) : nullptr;
-    if (!v) return std::nullopt;
+    if (!v)
+        return std::nullopt;
     std::string s(v->data.begin(), v->data.end());
     return s.substr(0, s.find('\0'));
 }
@@ -79,11 +82,15 @@ TEST_F(RecordTest, PortLoadsNamesSettingsAndDcb) {
     const LoadCase cases[] = {
         {"stored PortName: names rebuilt from the model", [] {}, nullptr, 5, "COM5",
          "Zelkor Wave 2 Port 1", "Zelkor Wave 2 Port 1 (COM5)", 9600},
-        {"no PortName: stored names taken as they are", [] { Remove(kPort0, "PortName"); },
-         nullptr, kNoComnum, "", "stale description", "stale friendly name", 9600},
+        {"no PortName: stored names taken as they are", [] { Remove(kPort0, "PortName"); }, nullptr,
+         kNoComnum, "", "stale description", "stale friendly name", 9600},
         {"non-COM name", [] { SetText(kPort0, "PortName", "LPT3"); }, nullptr, kNoComnum,
          "COM4294967295", "Zelkor Wave 2 Port 1", "Zelkor Wave 2 Port 1 (COM4294967295)", 9600},
-        {"stored DCB", [] { auto d = DcbAt(57600); SetBytes(kDriver0, "DCB", REG_BINARY, &d, 28); },
+        {"stored DCB",
+         [] {
+             auto d = DcbAt(57600);
+             SetBytes(kDriver0, "DCB", REG_BINARY, &d, 28);
+         },
          nullptr, 5, "COM5", "Zelkor Wave 2 Port 1", "Zelkor Wave 2 Port 1 (COM5)", 57600},
         {"ForceBaud overrides the stored rate",
          [] {
@@ -94,14 +101,23 @@ TEST_F(RecordTest, PortLoadsNamesSettingsAndDcb) {
          },
          nullptr, 5, "COM5", "Zelkor Wave 2 Port 1", "Zelkor Wave 2 Port 1 (COM5)", 115200},
         {"caller's record wins over the driver key",
-         [] { auto d = DcbAt(57600); SetBytes(kDriver0, "DCB", REG_BINARY, &d, 28); }, &caller, 5,
-         "COM5", "Zelkor Wave 2 Port 1", "Zelkor Wave 2 Port 1 (COM5)", 38400},
+         [] {
+             auto d = DcbAt(57600);
+             SetBytes(kDriver0, "DCB", REG_BINARY, &d, 28);
+         },
+         &caller, 5, "COM5", "Zelkor Wave 2 Port 1", "Zelkor Wave 2 Port 1 (COM5)", 38400},
         {"30-byte DCB falls back to the default",
          [] {
              uint8_t big[30] = {};
              auto d = DcbAt(57600);
              std::memcpy(big, &d, 28);
              SetBytes(kDriver0, "DCB", REG_BINARY, big, 30);
+         },
+         nullptr, 5, "COM5", "Zelkor Wave 2 Port 1", "Zelkor Wave 2 Port 1 (COM5)", 9600},
+        {"12-byte DCB falls back to the default",
+         [] {
+             auto d = DcbAt(57600);
+             SetBytes(kDriver0, "DCB", REG_BINARY, &d, 12);
          },
          nullptr, 5, "COM5", "Zelkor Wave 2 Port 1", "Zelkor Wave 2 Port 1 (COM5)", 9600},
         {"DCB whose length field is wrong falls back to the default",
@@ -212,7 +228,8 @@ TEST_F(RecordTest, AdapterMapsEveryPortInUseAndLoadsItsProperties) {
     EXPECT_STREQ(model->adapterText, "Zelkor Wave 2");
     std::vector<int> used;
     for (int n = 0; n <= 256; ++n)
-        if (model->portsInUse[n]) used.push_back(n);
+        if (model->portsInUse[n])
+            used.push_back(n);
     EXPECT_EQ(used, (std::vector<int>{1, 2, 5, 6}));
     EXPECT_STREQ(model->settings.screenname, "Lab rack");
     EXPECT_EQ(model->settings.ipAddress, 0x0A000014u);
