@@ -138,7 +138,7 @@ TEST_F(LinvaneTest, ErrorsSayWhatAndLeaveTheRegistryAlone) {
 }
 
 TEST_F(LinvaneTest, UnparsableRegistryFileIsRefusedAndNeverOverwritten) {
-    const std::string garbage = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\A]\n\"x\"=hex:1\n";
+    const std::string garbage = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\A]\n\"x\"=hex:zz\n";
     std::ofstream(registry_, std::ios::binary) << garbage;
     for (const char* cmd : {"reg show", "comm get COM1", "comm set COM1 --baud 9600"}) {
         Result r = Run(cmd);
@@ -151,7 +151,15 @@ TEST_F(LinvaneTest, UnparsableRegistryFileIsRefusedAndNeverOverwritten) {
 TEST_F(LinvaneTest, DamagedStoredDcbIsReportedAndCanBeReplacedWhole) {
     ASSERT_EQ(Run("reg import '" + Example("zelkor-wave2.reg") + "'").status, 0);
     // A DCB whose length field says 20.
-    const std::string hex20 = "14000000" "80250000" "11000000" "0000" "0a00" "0a00" "080000" "1113" "0000000000";
+    const std::string hex20 = "14000000"
+                              "80250000"
+                              "11000000"
+                              "0000"
+                              "0a00"
+                              "0a00"
+                              "080000"
+                              "1113"
+                              "0000000000";
     ASSERT_EQ(Run("comm set COM5 --dcb-hex " + hex20).status, 0);
     Result damaged = Run("comm get COM5 --json");
     EXPECT_EQ(damaged.status, 1);
