@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <set>
 #include <unistd.h>
 
 namespace linvhost::help {
@@ -75,6 +77,29 @@ TEST(HelpFile, TopicReadsAFileGivenByPath) {
     EXPECT_EQ(Topic(file.string(), 20), std::nullopt) << "missing file";
     EXPECT_EQ(Topic("", 20), std::nullopt);
     EXPECT_EQ(Topic("no-such-file.hlp", 20), std::nullopt);
+}
+
+TEST(HelpFile, ShippedFileAnswersEveryContextOfTheLibraries) {
+    std::ifstream in(LINV_SOURCE_DIR "/help/zelnet.hlp");
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string error;
+    auto topics = ParseHelpFile(text, &error);
+    ASSERT_TRUE(topics) << error;
+    std::set<uint32_t> contexts;
+    for (const HelpTopic& t : *topics) {
+        contexts.insert(t.context);
+        EXPECT_GT(t.body.size(), 200u) << t.context;
+    }
+    const std::set<uint32_t> expected = {2000, 2005, 2025, 2030, 2050, 2055, 2060};
+    EXPECT_EQ(contexts, expected);
+
+    // And the copy beside the programs, found by file name as the help engine asks.
+    for (uint32_t context : expected) {
+        auto topic = Topic("zelnet.hlp", context);
+        ASSERT_TRUE(topic) << context;
+        EXPECT_NE(text.find(topic->substr(0, topic->find('\n'))), std::string::npos) << context;
+    }
+    EXPECT_EQ(*Topic("zelnet.hlp", 2060), "Add New Zelkor Hardware\n\n" + topics->back().body);
 }
 
 } // namespace
