@@ -33,7 +33,7 @@ struct ControlTemplate {
 struct DialogTemplate {
     uint16_t id = 0;
     std::string caption;
-    uint32_t style = 0;
+    uint32_t style = 0; // window and DS_ styles; DS_SETFONT when `font` is given
     int16_t x = 0, y = 0, cx = 0, cy = 0;
     std::string font;
     uint16_t pointSize = 0;
@@ -75,7 +75,8 @@ struct ResourceSet {
     bool operator==(const ResourceSet&) const = default;
 };
 
-// The module's resources (loaded from its image on first use); null for an unknown handle.
+// The module's resources (loaded from its image on first use); null for an unknown handle,
+// an empty set for a module whose file carries no readable resources.
 const ResourceSet* Resources(HINSTANCE hinst);
 const DialogTemplate* FindDialog(HINSTANCE hinst, uint16_t id);
 const Bitmap* FindBitmap(HINSTANCE hinst, uint16_t id);
@@ -83,7 +84,8 @@ const Bitmap* FindBitmap(HINSTANCE hinst, uint16_t id);
 const std::string* FindString(HINSTANCE hinst, uint16_t id);
 
 // A module that exists only in memory, with the given resources: lets tests run dialogs
-// of their own without a library file. Released with DestroyTestModule.
+// of their own without a library file. Released with DestroyTestModule, which ignores
+// handles made by LoadLibrary (FreeLibrary releases those).
 HINSTANCE CreateTestModule(ResourceSet resources);
 void DestroyTestModule(HINSTANCE hinst);
 
