@@ -3,6 +3,7 @@
 
 #include "comm.h"
 #include "linvhost/loader.h"
+#include "linvhost/window.h"
 #include "linvprop.h"
 #include "reglayout.h"
 
@@ -255,6 +256,36 @@ int16_t Model_UpdatePortsInUse(HKEY hkeyDevice, const char* /*szRegDevicePath*/,
         return 1; // also an unparsable name
     model->portsInUse[comnum] = 1;
     return 1;
+}
+
+void Model_FillPortName(_ModelClass* model, _PortClass* port, uint32_t maxComnum, HWND hDlg,
+                        int32_t ctrlId, uint32_t* portnameIndex) {
+    *portnameIndex = kNoComnum;
+    auto add = [&](const char* text, uint32_t data) {
+        LRESULT index = SendDlgItemMessage(hDlg, ctrlId, CB_ADDSTRING, 0,
+                                           reinterpret_cast<LPARAM>(text));
+        SendDlgItemMessage(hDlg, ctrlId, CB_SETITEMDATA, static_cast<WPARAM>(index),
+                           static_cast<LPARAM>(data));
+        return static_cast<uint32_t>(index);
+    };
+    if (port && port->comnum == kNoComnum) *portnameIndex = add(port->szPortName, kNoComnum);
+    for (uint32_t n = 1; n <= maxComnum; ++n) {
+        char text[kMaxPath] = "COM";
+        DWORDToString(n, text + 3, 0);
+        const bool thisPort = port && port->comnum == n;
+        if (thisPort)
+            std::strcat(text, " (this port)");
+        else if (n <= kMaxComnum && model->portsInUse[n] == 1)
+            std::strcat(text, " (in use)");
+        uint32_t index = add(text, n);
+        if (thisPort) *portnameIndex = index;
+    }
+    if (*portnameIndex != kNoComnum)
+        SendDlgItemMessage(hDlg, ctrlId, CB_SETCURSEL, *portnameIndex, 0);
+}
+
+void Model_DisplayHelp(_ModelClass* /*model*/, HWND hwnd, uint32_t section) {
+    WinHelp(hwnd, "zelnet.hlp", HELP_CONTEXT, section);
 }
 
 int16_t Model_ReadFromRegistry(_ModelClass* model) {

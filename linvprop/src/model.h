@@ -88,5 +88,13 @@ void Model_DoSetDefaultsAdvSettings(_ModelClass* model);
 void Model_InitPortsInUse(_ModelClass* model);
 int16_t Model_UpdatePortsInUse(HKEY hkeyDevice, const char* szRegDevicePath, HKEY hkeyDriver,
                                const char* szRegDriverPath, LPARAM lParam);
+// Fills the drop-down list `ctrlId` of dialog `hDlg` with COM1 to COM`maxComnum` (item data:
+// the number), marking the port's own number " (this port)" and others in use
+// " (in use)"; a port without a COM number gets its name first (item data kNoComnum).
+// The port's entry is selected and its index stored in *portnameIndex (kNoComnum if none).
+void Model_FillPortName(_ModelClass* model, _PortClass* port, uint32_t maxComnum, HWND hDlg,
+                        int32_t ctrlId, uint32_t* portnameIndex);
+// Shows help context `section` of "zelnet.hlp" owned by `hwnd`; the record is not used.
+void Model_DisplayHelp(_ModelClass* model, HWND hwnd, uint32_t section);
 int16_t Model_ReadFromRegistry(_ModelClass* model);
 int16_t Model_SaveToRegistry(_ModelClass* model);
