@@ -574,6 +574,8 @@ Created CreateDialogWindow(HINSTANCE hinst, const res::DialogTemplate& tmpl, HWN
     dlg->style = tmpl.style;
     dlg->text = tmpl.caption;
     dlg->focusBefore = gFocus;
+    if (Alive(parent) && parent->kind == Kind::Frame)
+        parent->children.push_back(dlg); // a page
     if (!tmpl.font.empty()) {
         // Character height of a point size at 96 pixels per inch, plus the font's leading.
         int32_t pt = tmpl.pointSize ? tmpl.pointSize : 8;
