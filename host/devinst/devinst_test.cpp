@@ -1,0 +1,157 @@
+#include "linvhost/devinst.h"
+#include "linvhost/registry.h"
+#include "linvhost/regstore.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace {
+
+namespace reg = linvhost::reg;
+namespace devinst = linvhost::devinst;
+
+std::optional<std::string> Text(const std::string& path, const char* name) {
+    const reg::Key* key = reg::Find(path);
+    const reg::Value* v = key ? reg::FindValue(*key, name) : nullptr;
+    if (!v)
+        return std::nullopt;
+    std::string s(v->data.begin(), v->data.end());
+    return s.substr(0, s.find('\0'));
+}
+
+void SetText(const std::string& path, const char* name, const std::string& text) {
+    std::vector<uint8_t> data(text.begin(), text.end());
+    data.push_back(0);
+    reg::SetValue(*reg::Create(path), name, REG_SZ, data);
+}
+
+// Installs the device at `path` the way the class installer has a port installed.
+uint16_t Install(const std::string& path, const char* className) {
+    _DEVICE_INFO* lpdi = nullptr;
+    CreateDeviceRecord(&lpdi, nullptr, 0, HKEY_LOCAL_MACHINE, path.c_str(), className, nullptr);
+    EXPECT_NE(lpdi, nullptr);
+    BuildCompatibleDrivers(lpdi);
+    lpdi->lpSelectedDriver = lpdi->lpCompatDrvList;
+    uint16_t result = DefaultInstallDevice(lpdi);
+    DestroyDeviceRecord(lpdi);
+    return result;
+}
+
+class DevinstTest : public ::testing::Test {
+  protected:
+    void SetUp() override { reg::Reset(); }
+    void TearDown() override { EXPECT_EQ(reg::OpenHandleCount(), 0u); }
+};
+
+TEST_F(DevinstTest, DatabaseListsEveryModelAndItsPorts) {
+    const auto& db = devinst::DriverDatabase();
+    auto find = [&](const std::string& id) -> const devinst::DriverEntry* {
+        for (const auto& e : db)
+            if (e.hardwareId == id)
+                return &e;
+        return nullptr;
+    };
+    ASSERT_NE(find("ZelkorWave2"), nullptr);
+    EXPECT_EQ(find("ZelkorWave2")->className, "ZelkorLinvane");
+    ASSERT_NE(find("ZelkorWave32Port31"), nullptr);
+    EXPECT_EQ(find("ZelkorWave32Port31")->className, "Ports");
+    EXPECT_EQ(find("ZelkorWave32Port31")->description, "Zelkor Wave 32 Port");
+    EXPECT_EQ(find("ZelkorWave32Port32"), nullptr);
+    EXPECT_NE(find("ZelkorSoloKPort00"), nullptr);
+    EXPECT_EQ(find("ZelkorSoloKPort01"), nullptr);
+    EXPECT_EQ(db.size(), 22u + 199u); // 22 adapters and the sum of their port counts
+
+    std::vector<std::string> errors;
+    auto parsed = devinst::ParseDriverDatabase(
+        "X = \"before any class\"\n[Ports]\nA{03-01} = \"bad range\"\nB = unquoted\n"
+        "C{01-02} = \"ok\"\n",
+        errors);
+    EXPECT_EQ(errors, (std::vector<std::string>{
+                          "line 1: expected ID = \"description\" under a [Class] heading",
+                          "line 3: bad hardware identifier",
+                          "line 4: expected ID = \"description\" under a [Class] heading"}));
+    ASSERT_EQ(parsed.size(), 2u);
+    EXPECT_EQ(parsed[1].hardwareId, "C02");
+}
+
+TEST_F(DevinstTest, InstallGivesEachDeviceANumberedDriverKey) {
+    const std::string a = "Enum\\MF\\CHILD0000\\Root&ZelkorLinvane&0000";
+    const std::string b = "Enum\\MF\\CHILD0001\\Root&ZelkorLinvane&0000";
+    SetText(a, "HardwareID", "ZelkorHubZ4Port00");
+    SetText(b, "HardwareID", "zelkorhubz4port01");
+    ASSERT_EQ(Install(a, "Ports"), 0);
+    ASSERT_EQ(Install(b, "Ports"), 0);
+    EXPECT_EQ(Text(a, "Class"), "Ports");
+    EXPECT_EQ(Text(a, "Driver"), "Ports\\0000");
+    EXPECT_EQ(Text(b, "Driver"), "Ports\\0001");
+    EXPECT_EQ(Text(a, "DeviceDesc"), "Zelkor Hub Z 4 Port");
+    EXPECT_EQ(Text("System\\CurrentControlSet\\Services\\Class\\Ports\\0001", "DriverDesc"),
+              "Zelkor Hub Z 4 Port");
+
+    // Installing again keeps the driver key and a description written since.
+    SetText(a, "DeviceDesc", "Zelkor Hub Z 4 Port 1 (COM5)");
+    ASSERT_EQ(Install(a, "Ports"), 0);
+    EXPECT_EQ(Text(a, "Driver"), "Ports\\0000");
+    EXPECT_EQ(Text(a, "DeviceDesc"), "Zelkor Hub Z 4 Port 1 (COM5)");
+    EXPECT_EQ(reg::Find("System\\CurrentControlSet\\Services\\Class\\Ports")->subkeys.size(), 2u);
+}
+
+TEST_F(DevinstTest, DeviceWithoutDriverIsNotInstalled) {
+    const std::string p = "Enum\\MF\\CHILD0004\\Root&ZelkorLinvane&0000";
+    SetText(p, "HardwareID", "ZelkorHubZ4Port04"); // a Hub Z 4 has four ports
+    _DEVICE_INFO* lpdi = nullptr;
+    CreateDeviceRecord(&lpdi, nullptr, 0, HKEY_LOCAL_MACHINE, p.c_str(), "Ports", nullptr);
+    EXPECT_NE(BuildCompatibleDrivers(lpdi), 0);
+    EXPECT_EQ(lpdi->lpCompatDrvList, nullptr);
+    EXPECT_NE(DefaultInstallDevice(lpdi), 0);
+    DestroyDeviceRecord(lpdi);
+    EXPECT_EQ(Text(p, "Class"), std::nullopt);
+    EXPECT_EQ(reg::Find("System\\CurrentControlSet\\Services\\Class"), nullptr);
+
+    HKEY key = 0;
+    _DEVICE_INFO info{};
+    std::snprintf(info.szRegSubkey, sizeof info.szRegSubkey, "%s", p.c_str());
+    ASSERT_EQ(OpenDeviceKey(&info, &key, DIREG_DEV), 0);
+    RegCloseKey(key);
+    std::snprintf(info.szRegSubkey, sizeof info.szRegSubkey, "Enum\\Nowhere");
+    EXPECT_NE(OpenDeviceKey(&info, &key, DIREG_DEV), 0);
+}
+
+TEST_F(DevinstTest, RemovingAnAdapterRemovesItsChildrenAndDriverKeys) {
+    const std::string adapter = "Enum\\Root\\ZelkorLinvane\\0000";
+    const std::string other = "Enum\\Root\\ZelkorLinvane\\0001";
+    SetText(adapter, "HardwareID", "ZelkorWave2");
+    SetText(adapter + "\\Parameters\\0", "SerialComm", "COM5");
+    SetText(other, "HardwareID", "ZelkorWave2");
+    ASSERT_EQ(Install(adapter, "ZelkorLinvane"), 0);
+    ASSERT_EQ(Install(other, "ZelkorLinvane"), 0);
+    for (const char* child : {"CHILD0000", "CHILD0001"}) {
+        for (const char* inst : {"Root&ZelkorLinvane&0000", "Root&ZelkorLinvane&0001"}) {
+            std::string path = std::string("Enum\\MF\\") + child + "\\" + inst;
+            SetText(path, "HardwareID", std::string("ZelkorWave2Port0") + child[8]);
+            ASSERT_EQ(Install(path, "Ports"), 0);
+        }
+    }
+    EXPECT_EQ(devinst::ChildDevices(adapter),
+              (std::vector<std::string>{"Enum\\MF\\CHILD0000\\Root&ZelkorLinvane&0000",
+                                        "Enum\\MF\\CHILD0001\\Root&ZelkorLinvane&0000"}));
+
+    ASSERT_TRUE(devinst::RemoveDevice(adapter));
+    EXPECT_EQ(reg::Find(adapter), nullptr);
+    EXPECT_NE(reg::Find(other), nullptr);
+    EXPECT_EQ(devinst::ChildDevices(adapter), std::vector<std::string>{});
+    EXPECT_EQ(devinst::ChildDevices(other).size(), 2u);
+    // Each removed device took its own driver key with it.
+    const reg::Key* ports = reg::Find("System\\CurrentControlSet\\Services\\Class\\Ports");
+    EXPECT_EQ(ports->subkeys.size(), 2u);
+    EXPECT_EQ(
+        reg::Find("System\\CurrentControlSet\\Services\\Class\\ZelkorLinvane")->subkeys.size(), 1u);
+
+    ASSERT_TRUE(devinst::RemoveDevice(other));
+    EXPECT_EQ(reg::Find("Enum\\MF\\CHILD0000"), nullptr); // emptied device keys go too
+    EXPECT_FALSE(devinst::RemoveDevice(other));
+}
+
+} // namespace

@@ -1,0 +1,244 @@
+// linvane comm: the comm API's get-default and set-default calls on a port, made through
+// the provider library's exported entry points.
+#include "commands.h"
+
+#include "commcfg.h"
+#include "linvhost/types.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstring>
+#include <iostream>
+#include <map>
+#include <optional>
+
+namespace linvane {
+
+namespace {
+
+using GetDefaultProc = uint32_t (*)(const char*, _COMM_CONFIG*, uint32_t*);
+using SetDefaultProc = uint32_t (*)(const char*, _COMM_CONFIG*, uint32_t);
+
+const char* ResultMeaning(uint32_t code) {
+    switch (code) {
+    case ERROR_SUCCESS:
+        return "success";
+    case ERROR_NOT_ENOUGH_MEMORY:
+        return "not enough memory";
+    case ERROR_INVALID_PARAMETER:
+        return "invalid parameter";
+    case ERROR_INSUFFICIENT_BUFFER:
+        return "record too small";
+    case ERROR_BADDB:
+        return "stored configuration is damaged";
+    case ERROR_BADKEY:
+        return "no port of that name";
+    case ERROR_CANCELLED:
+        return "cancelled by the user";
+    default:
+        return "registry error";
+    }
+}
+
+std::string ResultLine(uint32_t code) {
+    return std::to_string(code) + ": " + ResultMeaning(code);
+}
+
+// Every DCB field by its name, in record order.
+nlohmann::ordered_json DcbJson(const _WIN32DCB& d) {
+    nlohmann::ordered_json j;
+    j["DCBLength"] = d.DCBLength;
+    j["BaudRate"] = d.BaudRate;
+    j["fBinary"] = d.fBinary;
+    j["fParity"] = d.fParity;
+    j["fOutxCtsFlow"] = d.fOutxCtsFlow;
+    j["fOutxDsrFlow"] = d.fOutxDsrFlow;
+    j["fDtrControl"] = d.fDtrControl;
+    j["fDsrSensitivity"] = d.fDsrSensitivity;
+    j["fTXContinueOnXoff"] = d.fTXContinueOnXoff;
+    j["fOutX"] = d.fOutX;
+    j["fInX"] = d.fInX;
+    j["fErrorChar"] = d.fErrorChar;
+    j["fNull"] = d.fNull;
+    j["fRtsControl"] = d.fRtsControl;
+    j["fAbortOnError"] = d.fAbortOnError;
+    j["fDummy2"] = d.fDummy2;
+    j["wReserved"] = d.wReserved;
+    j["XonLim"] = d.XonLim;
+    j["XoffLim"] = d.XoffLim;
+    j["ByteSize"] = d.ByteSize;
+    j["Parity"] = d.Parity;
+    j["StopBits"] = d.StopBits;
+    j["XonChar"] = static_cast<uint8_t>(d.XonChar);
+    j["XoffChar"] = static_cast<uint8_t>(d.XoffChar);
+    j["ErrorChar"] = static_cast<uint8_t>(d.ErrorChar);
+    j["EofChar"] = static_cast<uint8_t>(d.EofChar);
+    j["EvtChar"] = static_cast<uint8_t>(d.EvtChar);
+    return j;
+}
+
+nlohmann::ordered_json ConfigJson(uint32_t result, const _COMM_CONFIG* cc) {
+    nlohmann::ordered_json j;
+    j["result"] = result;
+    j["resultText"] = ResultMeaning(result);
+    if (cc) {
+        j["dwSize"] = cc->dwSize;
+        j["wVersion"] = cc->wVersion;
+        j["dcb"] = DcbJson(cc->dcb);
+        j["dwProviderSubType"] = cc->dwProviderSubType;
+        j["dwProviderOffset"] = cc->dwProviderOffset;
+        j["dwProviderSize"] = cc->dwProviderSize;
+    }
+    return j;
+}
+
+void PrintConfig(const nlohmann::ordered_json& j) {
+    std::cout << "result: " << j["result"].get<uint32_t>() << " ("
+              << j["resultText"].get<std::string>() << ")\n";
+    if (!j.contains("dcb"))
+        return;
+    for (const char* name :
+         {"dwSize", "wVersion", "dwProviderSubType", "dwProviderOffset", "dwProviderSize"})
+        std::cout << name << ": " << j[name].dump() << "\n";
+    std::cout << "dcb:\n";
+    for (const auto& [name, value] : j["dcb"].items())
+        std::cout << "  " << name << ": " << value.dump() << "\n";
+}
+
+struct SetArgs {
+    std::string name;
+    std::optional<uint32_t> baud;
+    std::optional<unsigned> dataBits;
+    std::optional<std::string> parity, stopBits, flow, dcbHex;
+};
+
+// Parses 28 bytes of hex, with or without separators; false on anything else.
+bool ParseDcbHex(const std::string& text, _WIN32DCB& dcb) {
+    std::string digits;
+    for (char c : text) {
+        if (std::isxdigit(static_cast<unsigned char>(c)))
+            digits += c;
+        else if (c != ' ' && c != ',' && c != ':' && c != '-')
+            return false;
+    }
+    if (digits.size() != 2 * sizeof dcb)
+        return false;
+    uint8_t bytes[sizeof dcb];
+    for (size_t i = 0; i < sizeof dcb; ++i)
+        bytes[i] = std::stoi(digits.substr(2 * i, 2), nullptr, 16);
+    std::memcpy(&dcb, bytes, sizeof dcb);
+    return true;
+}
+
+// Applies the line-setting options with the same bit mapping the Port Settings page uses.
+void ApplySettings(const SetArgs& a, _WIN32DCB& dcb) {
+    if (a.baud)
+        dcb.BaudRate = *a.baud;
+    if (a.dataBits)
+        dcb.ByteSize = static_cast<uint8_t>(*a.dataBits);
+    if (a.parity) {
+        static const std::map<std::string, uint8_t> parity = {
+            {"none", 0}, {"odd", 1}, {"even", 2}, {"mark", 3}, {"space", 4}};
+        dcb.Parity = parity.at(*a.parity);
+        dcb.fParity = dcb.Parity != 0;
+    }
+    if (a.stopBits) {
+        static const std::map<std::string, uint8_t> stop = {{"1", 0}, {"1.5", 1}, {"2", 2}};
+        dcb.StopBits = stop.at(*a.stopBits);
+    }
+    if (a.flow) {
+        const bool xon = *a.flow == "xonxoff", hw = *a.flow == "hardware";
+        dcb.fOutX = xon;
+        dcb.fInX = xon;
+        dcb.fOutxCtsFlow = hw;
+        dcb.fRtsControl = hw ? 2 : 0;
+    }
+}
+
+int RunGet(Context& ctx, const std::string& name, bool json) {
+    auto get = reinterpret_cast<GetDefaultProc>(ctx.ProviderEntry("DRVGETDEFAULTCOMMCONFIG"));
+    if (!get)
+        return kExitSystemError;
+    _COMM_CONFIG cc{};
+    uint32_t size = sizeof cc;
+    uint32_t result = get(name.c_str(), &cc, &size);
+    // The record is meaningful when it was read, or read and found damaged.
+    const bool filled = result == ERROR_SUCCESS || result == ERROR_BADDB;
+    auto j = ConfigJson(result, filled ? &cc : nullptr);
+    if (json)
+        std::cout << j.dump(2) << "\n";
+    else
+        PrintConfig(j);
+    if (result != ERROR_SUCCESS && !json)
+        std::cerr << "linvane: " << ResultLine(result) << "\n";
+    return result == ERROR_SUCCESS ? kExitOk : kExitSystemError;
+}
+
+int RunSet(Context& ctx, const SetArgs& a) {
+    auto get = reinterpret_cast<GetDefaultProc>(ctx.ProviderEntry("DRVGETDEFAULTCOMMCONFIG"));
+    auto set = reinterpret_cast<SetDefaultProc>(ctx.ProviderEntry("DRVSETDEFAULTCOMMCONFIG"));
+    if (!get || !set)
+        return kExitSystemError;
+    _COMM_CONFIG cc{};
+    uint32_t size = sizeof cc;
+    if (a.dcbHex) {
+        cc.dwSize = sizeof cc;
+        if (!ParseDcbHex(*a.dcbHex, cc.dcb)) {
+            std::cerr << "linvane: --dcb-hex needs exactly 28 bytes in hex\n";
+            return kExitUsage;
+        }
+    } else {
+        uint32_t result = get(a.name.c_str(), &cc, &size);
+        if (result != ERROR_SUCCESS) {
+            std::cerr << "linvane: cannot read the current configuration: " << ResultLine(result)
+                      << (result == ERROR_BADDB ? " (replace it whole with --dcb-hex)" : "")
+                      << "\n";
+            return kExitSystemError;
+        }
+        ApplySettings(a, cc.dcb);
+    }
+    uint32_t result = set(a.name.c_str(), &cc, sizeof cc);
+    std::cout << "result: " << ResultLine(result) << "\n";
+    return result == ERROR_SUCCESS ? kExitOk : kExitSystemError;
+}
+
+} // namespace
+
+void AddCommCommands(CLI::App& app, Context& ctx) {
+    auto* comm = app.add_subcommand("comm", "Read and replace a port's default configuration");
+    comm->require_subcommand(1);
+
+    auto* get = comm->add_subcommand("get", "Print a port's default configuration");
+    auto getName = std::make_shared<std::string>();
+    auto json = std::make_shared<bool>(false);
+    get->add_option("NAME", *getName, "Port name (COM5) or friendly name")->required();
+    get->add_flag("--json", *json, "Print one JSON object");
+    get->callback([&ctx, getName, json] {
+        ctx.run = [&ctx, getName, json] { return RunGet(ctx, *getName, *json); };
+    });
+
+    auto* set = comm->add_subcommand("set", "Change a port's default configuration");
+    auto args = std::make_shared<SetArgs>();
+    set->add_option("NAME", args->name, "Port name (COM5) or friendly name")->required();
+    auto* baud = set->add_option("--baud", args->baud, "Bits per second")
+                     ->check(CLI::Range(1u, 0xFFFFFFFFu));
+    auto* bits =
+        set->add_option("--data-bits", args->dataBits, "Data bits")->check(CLI::Range(5, 8));
+    auto* parity = set->add_option("--parity", args->parity, "Parity")
+                       ->check(CLI::IsMember({"none", "odd", "even", "mark", "space"}));
+    auto* stop = set->add_option("--stop-bits", args->stopBits, "Stop bits")
+                     ->check(CLI::IsMember({"1", "1.5", "2"}));
+    auto* flow = set->add_option("--flow", args->flow, "Flow control")
+                     ->check(CLI::IsMember({"none", "xonxoff", "hardware"}));
+    auto* hex = set->add_option("--dcb-hex", args->dcbHex, "The whole 28-byte DCB in hex");
+    for (auto* opt : {baud, bits, parity, stop, flow})
+        hex->excludes(opt);
+    set->callback([&ctx, args] {
+        if (!args->baud && !args->dataBits && !args->parity && !args->stopBits && !args->flow &&
+            !args->dcbHex)
+            throw CLI::ValidationError("comm set", "give at least one setting or --dcb-hex");
+        ctx.run = [&ctx, args] { return RunSet(ctx, *args); };
+    });
+}
+
+} // namespace linvane

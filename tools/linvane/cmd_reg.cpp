@@ -1,0 +1,156 @@
+// linvane reg: export, import and show the registry.
+#include "commands.h"
+
+#include "linvhost/regfile.h"
+#include "linvhost/regstore.h"
+#include "linvhost/types.h"
+
+#include <iomanip>
+#include <iostream>
+#include <sstream>
+
+namespace linvane {
+
+namespace {
+
+constexpr std::string_view kRootName = "HKEY_LOCAL_MACHINE";
+
+// Accepts "HKEY_LOCAL_MACHINE\X", "HKLM\X" or a path relative to the root.
+std::string RelativeKeyPath(std::string path) {
+    for (std::string_view root : {kRootName, std::string_view("HKLM")}) {
+        if (linvhost::reg::NamesEqual(std::string_view(path).substr(0, root.size()), root) &&
+            (path.size() == root.size() || path[root.size()] == '\\')) {
+            path.erase(0, std::min(path.size(), root.size() + 1));
+            break;
+        }
+    }
+    while (!path.empty() && path.back() == '\\')
+        path.pop_back();
+    return path;
+}
+
+std::string TypeName(uint32_t type) {
+    switch (type) {
+    case REG_SZ:
+        return "string";
+    case REG_BINARY:
+        return "binary";
+    case REG_DWORD:
+        return "dword";
+    default:
+        return "type " + std::to_string(type);
+    }
+}
+
+std::string ShowData(const linvhost::reg::Value& v) {
+    std::ostringstream out;
+    if (v.type == REG_SZ && !v.data.empty()) {
+        // Show the text up to its terminator, as readers of the value see it.
+        std::string text(v.data.begin(), v.data.end());
+        text = text.substr(0, text.find('\0'));
+        out << '"' << text << '"';
+        return out.str();
+    }
+    if (v.type == REG_DWORD && v.data.size() == 4) {
+        uint32_t n = v.data[0] | v.data[1] << 8 | v.data[2] << 16 | uint32_t(v.data[3]) << 24;
+        out << n;
+        return out.str();
+    }
+    out << std::hex << std::setfill('0');
+    for (size_t i = 0; i < v.data.size(); ++i)
+        out << (i ? " " : "") << std::setw(2) << int(v.data[i]);
+    if (v.type == REG_BINARY && (v.data.size() == 4 || v.data.size() == 2)) {
+        uint32_t n = 0;
+        for (size_t i = v.data.size(); i-- > 0;)
+            n = n << 8 | v.data[i];
+        out << std::dec << "  (" << n << ")";
+    }
+    return out.str();
+}
+
+void ShowTree(const linvhost::reg::Key& key, int depth, std::ostream& out) {
+    std::string indent(depth * 2, ' ');
+    for (const auto& v : key.values)
+        out << indent << (v.name.empty() ? "@" : v.name) << " (" << TypeName(v.type) << ", "
+            << v.data.size() << " bytes) = " << ShowData(v) << "\n";
+    for (const auto& sub : key.subkeys) {
+        out << indent << sub->name << "\\\n";
+        ShowTree(*sub, depth + 1, out);
+    }
+}
+
+const linvhost::reg::Key* FindOrComplain(const std::string& path) {
+    const auto* key = linvhost::reg::Find(path);
+    if (!key)
+        std::cerr << "linvane: no key " << kRootName << (path.empty() ? "" : "\\") << path << "\n";
+    return key;
+}
+
+} // namespace
+
+void AddRegCommands(CLI::App& app, Context& ctx) {
+    auto* reg = app.add_subcommand("reg", "Export, import and show the registry");
+    reg->require_subcommand(1);
+
+    auto* exp = reg->add_subcommand("export", "Write a key and everything below it as REGEDIT4");
+    auto key = std::make_shared<std::string>();
+    auto output = std::make_shared<std::string>();
+    exp->add_option("KEY", *key, "Key to export (default: the whole registry)");
+    exp->add_option("-o,--output", *output, "File to write (default: standard output)");
+    exp->callback([&ctx, key, output] {
+        ctx.run = [key, output] {
+            std::string path = RelativeKeyPath(*key);
+            if (!FindOrComplain(path))
+                return int(kExitSystemError);
+            auto text = linvhost::regfile::ExportText(path);
+            if (output->empty()) {
+                std::cout << *text;
+                return int(kExitOk);
+            }
+            std::string error;
+            if (!linvhost::regdisk::WriteFileAtomic(*output, *text, error)) {
+                std::cerr << "linvane: " << error << "\n";
+                return int(kExitSystemError);
+            }
+            return int(kExitOk);
+        };
+    });
+
+    auto* imp = reg->add_subcommand("import", "Merge a .reg file (REGEDIT4 or version 5.00)");
+    auto file = std::make_shared<std::string>();
+    auto skip = std::make_shared<bool>(false);
+    imp->add_option("FILE", *file, "The .reg file")->required();
+    imp->add_flag("--skip-bad-lines", *skip,
+                  "Skip and report malformed lines instead of refusing the file");
+    imp->callback([&ctx, file, skip] {
+        ctx.run = [file, skip] {
+            linvhost::regfile::ImportOptions options;
+            options.skipBadLines = *skip;
+            auto result = linvhost::regfile::ImportFile(*file, options);
+            for (const auto& p : result.problems)
+                std::cerr << (result.ok ? "skipped: " : "refused: ") << p.ToString() << "\n";
+            if (!result.ok) {
+                std::cerr << "linvane: " << *file << " not imported; the registry is unchanged\n";
+                return int(kExitSystemError);
+            }
+            return int(kExitOk);
+        };
+    });
+
+    auto* show = reg->add_subcommand("show", "Show a key and everything below it as a tree");
+    auto showKey = std::make_shared<std::string>();
+    show->add_option("KEY", *showKey, "Key to show (default: the whole registry)");
+    show->callback([&ctx, showKey] {
+        ctx.run = [showKey] {
+            std::string path = RelativeKeyPath(*showKey);
+            const auto* k = FindOrComplain(path);
+            if (!k)
+                return int(kExitSystemError);
+            std::cout << kRootName << (path.empty() ? "" : "\\") << path << "\\\n";
+            ShowTree(*k, 1, std::cout);
+            return int(kExitOk);
+        };
+    });
+}
+
+} // namespace linvane

@@ -1,0 +1,13 @@
+// The command groups of linvane; each adds its subcommands to the application.
+#pragma once
+
+#include "context.h"
+
+#include <CLI/CLI.hpp>
+
+namespace linvane {
+
+void AddRegCommands(CLI::App& app, Context& ctx);
+void AddCommCommands(CLI::App& app, Context& ctx);
+
+} // namespace linvane

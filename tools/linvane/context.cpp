@@ -1,0 +1,84 @@
+#include "context.h"
+
+#include "linvhost/loader.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
+namespace linvane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string DefaultRegistryPath() {
+    if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state)
+        return (fs::path(state) / "linvane" / "registry.reg").string();
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return (fs::path(home) / ".local" / "state" / "linvane" / "registry.reg").string();
+    return "linvane-registry.reg";
+}
+
+} // namespace
+
+std::string ProgramFolder() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string(".") : exe.parent_path().string();
+}
+
+Context::~Context() {
+    if (provider_)
+        FreeLibrary(provider_);
+}
+
+bool Context::OpenRegistry() {
+    if (!registryOption.empty()) {
+        registryPath_ = registryOption;
+    } else if (const char* env = std::getenv("LINVANE_REGISTRY"); env && *env) {
+        registryPath_ = env;
+    } else {
+        registryPath_ = DefaultRegistryPath();
+    }
+    std::string error;
+    session_ = linvhost::regdisk::RegistrySession::Open(registryPath_, kDefaultRegistry, error);
+    if (!session_) {
+        std::cerr << "linvane: " << error << "\n";
+        return false;
+    }
+    return true;
+}
+
+bool Context::SaveRegistry() {
+    if (!session_)
+        return true;
+    std::string error;
+    if (!session_->Save(error)) {
+        std::cerr << "linvane: registry not saved: " << error << "\n";
+        return false;
+    }
+    return true;
+}
+
+HINSTANCE Context::Provider() {
+    if (provider_)
+        return provider_;
+    std::string path = ProgramFolder() + "/liblinvprop.so";
+    provider_ = LoadLibrary(path.c_str());
+    if (!provider_)
+        std::cerr << "linvane: cannot load " << path << "\n";
+    return provider_;
+}
+
+void* Context::ProviderEntry(const char* exportName) {
+    HINSTANCE lib = Provider();
+    if (!lib)
+        return nullptr;
+    void* entry = GetProcAddress(lib, exportName);
+    if (!entry)
+        std::cerr << "linvane: liblinvprop.so exports no " << exportName << "\n";
+    return entry;
+}
+
+} // namespace linvane

@@ -1,0 +1,174 @@
+// Runs the linvane program as a user would and checks what it prints, its exit status and
+// the registry file it leaves behind.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class LinvaneTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("linvane-test-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        registry_ = dir_ / "registry.reg";
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    Result Run(const std::string& args) {
+        fs::path errFile = dir_ / "stderr.txt";
+        std::string cmd = std::string(LINV_BIN_DIR) + "/linvane --registry '" + registry_.string() +
+                          "' " + args + " 2>'" + errFile.string() + "'";
+        Result r;
+        FILE* pipe = popen(cmd.c_str(), "r");
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)
+            r.out.append(buf, n);
+        int raw = pclose(pipe);
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.err = ReadFile(errFile);
+        return r;
+    }
+
+    std::string Example(const char* name) {
+        return std::string(LINV_SOURCE_DIR) + "/examples/" + name;
+    }
+
+    fs::path dir_, registry_;
+};
+
+TEST_F(LinvaneTest, FirstUseCreatesTheDefaultRegistryWithTwoSerialPorts) {
+    Result r = Run("comm get COM1 --json");
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["result"], 0);
+    EXPECT_EQ(j["dwSize"], 52);
+    EXPECT_EQ(j["wVersion"], 0x100);
+    EXPECT_EQ(j["dwProviderSubType"], 1);
+    EXPECT_EQ(j["dcb"]["DCBLength"], 28);
+    EXPECT_EQ(j["dcb"]["BaudRate"], 9600);
+    EXPECT_EQ(j["dcb"]["fDtrControl"], 1);
+    EXPECT_EQ(j["dcb"]["XonChar"], 0x11);
+    EXPECT_TRUE(fs::exists(registry_));
+}
+
+TEST_F(LinvaneTest, ExampleImportsAndExportsBackIdentically) {
+    ASSERT_EQ(Run("reg import '" + Example("zelkor-wave2.reg") + "'").status, 0);
+    Result first = Run("reg export");
+    ASSERT_EQ(first.status, 0) << first.err;
+    fs::path copy = dir_ / "copy.reg";
+    std::ofstream(copy, std::ios::binary) << first.out;
+
+    registry_ = dir_ / "second.reg";
+    ASSERT_EQ(Run("reg import '" + copy.string() + "'").status, 0);
+    Result second = Run("reg export");
+    EXPECT_EQ(second.out, first.out);
+    EXPECT_EQ(ReadFile(registry_), first.out);
+}
+
+TEST_F(LinvaneTest, CommGetAndSetWorkByPortAndFriendlyName) {
+    ASSERT_EQ(Run("reg import '" + Example("zelkor-wave2.reg") + "'").status, 0);
+    auto get = [&](const std::string& name) {
+        Result r = Run("comm get '" + name + "' --json");
+        EXPECT_EQ(r.status, 0) << r.err;
+        return nlohmann::json::parse(r.out)["dcb"];
+    };
+    EXPECT_EQ(get("COM6")["BaudRate"], 115200);
+    EXPECT_EQ(get("COM6")["fRtsControl"], 2);
+
+    Result set = Run("comm set 'Zelkor Wave 2 Port 1 (COM5)' --baud 57600 --data-bits 7 "
+                     "--parity even --stop-bits 2 --flow xonxoff");
+    ASSERT_EQ(set.status, 0) << set.err;
+    auto dcb = get("COM5");
+    EXPECT_EQ(dcb["BaudRate"], 57600);
+    EXPECT_EQ(dcb["ByteSize"], 7);
+    EXPECT_EQ(dcb["Parity"], 2);
+    EXPECT_EQ(dcb["fParity"], 1);
+    EXPECT_EQ(dcb["StopBits"], 2);
+    EXPECT_EQ(dcb["fOutX"], 1);
+    EXPECT_EQ(dcb["fInX"], 1);
+    EXPECT_EQ(dcb["fOutxCtsFlow"], 0);
+    EXPECT_EQ(dcb["fDtrControl"], 1); // untouched
+}
+
+TEST_F(LinvaneTest, ErrorsSayWhatAndLeaveTheRegistryAlone) {
+    ASSERT_EQ(Run("reg show").status, 0);
+    const std::string before = ReadFile(registry_);
+
+    Result unknown = Run("comm get COM9");
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_NE(unknown.err.find("1010: no port of that name"), std::string::npos) << unknown.err;
+    EXPECT_EQ(Run("comm get " + std::string(300, 'C')).status, 1);
+    EXPECT_EQ(Run("comm set COM9 --baud 9600").status, 1);
+
+    Result broken =
+        Run("reg import '" + std::string(LINV_SOURCE_DIR) + "/tools/linvane/testdata/broken.reg'");
+    EXPECT_EQ(broken.status, 1);
+    EXPECT_NE(broken.err.find("broken.reg:5:"), std::string::npos) << broken.err;
+
+    for (const char* usage : {"", "comm", "comm set COM1", "comm set COM1 --data-bits 9",
+                              "comm set COM1 --parity odd --dcb-hex 00", "reg frobnicate"})
+        EXPECT_EQ(Run(usage).status, 2) << usage;
+    EXPECT_EQ(Run("comm set COM1 --dcb-hex 1c00").status, 2);
+    EXPECT_EQ(ReadFile(registry_), before);
+}
+
+TEST_F(LinvaneTest, UnparsableRegistryFileIsRefusedAndNeverOverwritten) {
+    const std::string garbage = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\A]\n\"x\"=hex:zz\n";
+    std::ofstream(registry_, std::ios::binary) << garbage;
+    for (const char* cmd : {"reg show", "comm get COM1", "comm set COM1 --baud 9600"}) {
+        Result r = Run(cmd);
+        EXPECT_EQ(r.status, 1) << cmd;
+        EXPECT_NE(r.err.find("registry.reg:4"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(ReadFile(registry_), garbage);
+}
+
+TEST_F(LinvaneTest, DamagedStoredDcbIsReportedAndCanBeReplacedWhole) {
+    ASSERT_EQ(Run("reg import '" + Example("zelkor-wave2.reg") + "'").status, 0);
+    // A DCB whose length field says 20.
+    const std::string hex20 = "14000000"
+                              "80250000"
+                              "11000000"
+                              "0000"
+                              "0a00"
+                              "0a00"
+                              "080000"
+                              "1113"
+                              "0000000000";
+    ASSERT_EQ(Run("comm set COM5 --dcb-hex " + hex20).status, 0);
+    Result damaged = Run("comm get COM5 --json");
+    EXPECT_EQ(damaged.status, 1);
+    auto j = nlohmann::json::parse(damaged.out);
+    EXPECT_EQ(j["result"], 1009);
+    EXPECT_EQ(j["dcb"]["DCBLength"], 20);
+    EXPECT_EQ(Run("comm set COM5 --baud 9600").status, 1);
+    EXPECT_EQ(Run("comm set COM5 --dcb-hex " + std::string("1c") + hex20.substr(2, 54)).status, 0);
+    EXPECT_EQ(Run("comm get COM5").status, 0);
+}
+
+} // namespace
