@@ -20,6 +20,10 @@ using HPROPSHEETPAGE = linv_propsheetpage*;
 // the page) and with PSPCB_RELEASE when the page is released. `hwnd` is null.
 using LPFNPSPCALLBACK = uint16_t (*)(HWND hwnd, UINT msg, _PROPSHEETPAGE* ppsp);
 
+// A sheet's add-page function, as the Device Manager hands it to a property-page provider:
+// nonzero when the sheet took the page.
+using LPFNADDPROPSHEETPAGE = int16_t (*)(HPROPSHEETPAGE hpage, LPARAM lParam);
+
 inline constexpr uint32_t PROPSHEETPAGE_V1_SIZE = 38;
 inline constexpr uint32_t PROPSHEETHEADER_V1_SIZE = 34;
 
