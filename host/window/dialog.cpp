@@ -2,7 +2,7 @@
 #include "internal.h"
 
 #include "../ui/session.h"
-#include "linvhost/help.h"
+#include "../help/helpfile.h"
 
 #include <cstdlib>
 
