@@ -1,6 +1,7 @@
 #include "err.h"
 
 #include "comm.h"
+#include "linvhost/loader.h"
 #include "linvhost/resources.h"
 #include "linvhost/ui.h"
 
@@ -92,6 +93,34 @@ TEST_F(ErrTest, SzFromIdsEmptiesCutsAndReturnsTheBuffer) {
     std::strcpy(buf, "keep");
     EXPECT_STREQ(SzFromIDS(400, buf, 0), "keep"); // no room: untouched
     EXPECT_EQ(SzFromIDS(400, nullptr, 8), nullptr);
+}
+
+// Each library shows its own table's text for the same id: the ids are library-local.
+TEST(ErrLibraryTest, IdsResolveInTheOwnLibrarysTable) {
+    struct Case {
+        const char* library;
+        const char* text503;
+    };
+    const std::vector<Case> cases = {
+        {"liblinvprop.so", "There is not enough memory to view the dialog.\\n\\n"},
+        {"liblinvinst.so", "There is not enough memory to view the Add New Zelkor Device "
+                           "dialog, which is needed to enter the device's I.P. address and TCP "
+                           "port.\\n\\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.library);
+        HINSTANCE lib = LoadLibrary((std::string(LINV_BIN_DIR) + "/" + c.library).c_str());
+        ASSERT_NE(lib, nullptr);
+        gHInstance = lib;
+        std::ostringstream out;
+        linvhost::ui::ScriptedUser user("t.ui", "answer ok", out);
+        EXPECT_EQ(MsgBoxIds(nullptr, 503, 400, 1), IDOK);
+        EXPECT_FALSE(user.Finish());
+        EXPECT_EQ(out.str().rfind(std::string("message \"Cannot Continue\" \"") + c.text503, 0), 0u)
+            << out.str();
+        gHInstance = nullptr;
+        FreeLibrary(lib);
+    }
 }
 
 } // namespace

@@ -485,9 +485,12 @@ TEST_F(WindowTest, MessageBoxesShowTheirButtonsAndWaitForTheAnswer) {
 TEST_F(WindowTest, HelpIsShownInTheTranscript) {
     ScriptRun run("");
     EXPECT_EQ(WinHelp(nullptr, "zelnet.hlp", HELP_CONTEXT, 2050), 1);
-    EXPECT_EQ(WinHelp(nullptr, "zelnet.hlp", 3, 2050), 0);
-    ASSERT_EQ(run.Lines().size(), 1u);
-    EXPECT_EQ(run.Lines()[0].rfind("help \"zelnet.hlp\" 2050", 0), 0u);
+    EXPECT_EQ(WinHelp(nullptr, "zelnet.hlp", HELP_CONTEXT, 1234), 1);
+    EXPECT_EQ(WinHelp(nullptr, "zelnet.hlp", 3, 2050), 0); // only the show-context command
+    EXPECT_EQ(run.Lines(), (std::vector<std::string>{
+                               "help \"zelnet.hlp\" 2050 \"Device Configuration\"",
+                               "help \"zelnet.hlp\" 1234 no-topic",
+                           }));
 }
 
 } // namespace
