@@ -1,8 +1,8 @@
 // Modal dialogs, message boxes and the help engine.
 #include "internal.h"
 
-#include "../ui/session.h"
 #include "../help/helpfile.h"
+#include "../ui/session.h"
 
 #include <cstdlib>
 
