@@ -28,20 +28,13 @@ void SetBytes(const char* path, const char* name, uint32_t type, const void* dat
     reg::SetValue(*reg::Create(path), name, type, std::vector<uint8_t>(bytes, bytes + n));
 }
 void SetText(const char* path, const char* name, const std::string& text) {
-    SetBytes(path, name, REG_SZ, text.c_str(), text.size() + 1);
+    reg::WriteString(path, name, text);
 }
 void Remove(const char* path, const char* name) {
     reg::DeleteValue(*reg::Find(path), name);
 }
-
-// A string value as readers see it (up to the terminator), or nullopt.
 std::optional<std::string> Text(const char* path, const char* name) {
-    const reg::Key* key = reg::Find(path);
-    const reg::Value* v = key ? reg::FindValue(*key, name) : nullptr;
-    if (!v)
-        return std::nullopt;
-    std::string s(v->data.begin(), v->data.end());
-    return s.substr(0, s.find('\0'));
+    return reg::ReadString(path, name);
 }
 
 _WIN32DCB DcbAt(uint32_t baud) {
