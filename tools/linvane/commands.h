@@ -9,5 +9,6 @@ namespace linvane {
 
 void AddRegCommands(CLI::App& app, Context& ctx);
 void AddCommCommands(CLI::App& app, Context& ctx);
+void AddResourcesCommands(CLI::App& app, Context& ctx);
 
 } // namespace linvane

@@ -171,4 +171,60 @@ TEST_F(LinvaneTest, DamagedStoredDcbIsReportedAndCanBeReplacedWhole) {
     EXPECT_EQ(Run("comm get COM5").status, 0);
 }
 
+TEST_F(LinvaneTest, ResourcesListAndShowTemplatesUnderAScript) {
+    auto script = [](const char* name) {
+        return std::string(LINV_SOURCE_DIR) + "/tools/linvane/testdata/" + name;
+    };
+    struct Case {
+        std::string args;
+        int status;
+        std::vector<std::string> out; // lines expected in this order
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {"resources linvprop",
+         0,
+         {"library \"LINVPROP\" \"Zelkor Linvane Property Sheet Provider\" 1.0.10.0",
+          "string 503 \"There is not enough memory to view the dialog.\\n\\nPlease close some "
+          "windows or programs and try again.\"",
+          "bitmap 171 18x30 4-bit 464 bytes", "dialog 156 \"Device Configuration\" 252x159"},
+         ""},
+        {"resources linvinst --dialog 121 --script '" + script("review-121.ui") + "'",
+         0,
+         {"dialog \"Add New Zelkor Hardware\" opened", "control 1105 edit \"192\" enabled",
+          "control 1087 edit \"771\" enabled focus", "dialog \"Add New Zelkor Hardware\" ended 1"},
+         ""},
+        {"resources linvprop --dialog 156 --page --script '" + script("review-156.ui") + "'",
+         0,
+         {"sheet \"Device Configuration Properties\" opened",
+          "page \"Device Configuration\" active",
+          "control 1101 listbox owner-drawn \"\" enabled focus",
+          "sheet \"Device Configuration Properties\" ended 0"},
+         ""},
+        {"resources linvprop --dialog 146 --script '" + script("review-error.ui") + "'",
+         1,
+         {"dialog \"Renumber Ports\" ended -1"},
+         "review-error.ui:2: dialog \"Renumber Ports\" has no control 4242"},
+        {"resources linvprop --dialog 999 --script '" + script("review-156.ui") + "'",
+         1,
+         {},
+         "LINVPROP has no dialog 999"},
+        {"resources linvprop --dialog 156", 2, {}, "--script"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        Result r = Run(c.args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        size_t at = 0;
+        for (const auto& line : c.out) {
+            size_t found = r.out.find(line, at);
+            EXPECT_NE(found, std::string::npos) << line << "\n" << r.out;
+            if (found != std::string::npos)
+                at = found + line.size();
+        }
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(fs::exists(registry_)); // the registry is never touched
+}
+
 } // namespace

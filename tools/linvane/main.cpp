@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
 
     linvane::AddRegCommands(app, ctx);
     linvane::AddCommCommands(app, ctx);
+    linvane::AddResourcesCommands(app, ctx);
 
     try {
         app.parse(argc, argv);

@@ -59,3 +59,12 @@ inline constexpr uint32_t LBS_HASSTRINGS = 0x40u;
 inline constexpr uint32_t LBS_NOINTEGRALHEIGHT = 0x100u;
 inline constexpr uint32_t LBS_WANTKEYBOARDINPUT = 0x400u;
 inline constexpr uint32_t LBS_EXTENDEDSEL = 0x800u;
+
+// Kinds of buttons, statics, combo boxes and lists the host also understands.
+inline constexpr uint32_t BS_RADIOBUTTON = 0x4u;
+inline constexpr uint32_t BS_3STATE = 0x5u;
+inline constexpr uint32_t BS_AUTO3STATE = 0x6u;
+inline constexpr uint32_t BS_AUTORADIOBUTTON = 0x9u;
+inline constexpr uint32_t SS_ICON = 0x3u;
+inline constexpr uint32_t CBS_SIMPLE = 0x1u;
+inline constexpr uint32_t LBS_OWNERDRAWVARIABLE = 0x20u;
