@@ -262,13 +262,14 @@ void Model_FillPortName(_ModelClass* model, _PortClass* port, uint32_t maxComnum
                         int32_t ctrlId, uint32_t* portnameIndex) {
     *portnameIndex = kNoComnum;
     auto add = [&](const char* text, uint32_t data) {
-        LRESULT index = SendDlgItemMessage(hDlg, ctrlId, CB_ADDSTRING, 0,
-                                           reinterpret_cast<LPARAM>(text));
+        LRESULT index =
+            SendDlgItemMessage(hDlg, ctrlId, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
         SendDlgItemMessage(hDlg, ctrlId, CB_SETITEMDATA, static_cast<WPARAM>(index),
                            static_cast<LPARAM>(data));
         return static_cast<uint32_t>(index);
     };
-    if (port && port->comnum == kNoComnum) *portnameIndex = add(port->szPortName, kNoComnum);
+    if (port && port->comnum == kNoComnum)
+        *portnameIndex = add(port->szPortName, kNoComnum);
     for (uint32_t n = 1; n <= maxComnum; ++n) {
         char text[kMaxPath] = "COM";
         DWORDToString(n, text + 3, 0);
@@ -278,7 +279,8 @@ void Model_FillPortName(_ModelClass* model, _PortClass* port, uint32_t maxComnum
         else if (n <= kMaxComnum && model->portsInUse[n] == 1)
             std::strcat(text, " (in use)");
         uint32_t index = add(text, n);
-        if (thisPort) *portnameIndex = index;
+        if (thisPort)
+            *portnameIndex = index;
     }
     if (*portnameIndex != kNoComnum)
         SendDlgItemMessage(hDlg, ctrlId, CB_SETCURSEL, *portnameIndex, 0);

@@ -4,6 +4,9 @@
 #include "linvhost/loader.h"
 #include "linvhost/regfile.h"
 #include "linvhost/regstore.h"
+#include "linvhost/resources.h"
+#include "linvhost/ui.h"
+#include "linvhost/window.h"
 #include "linvprop.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +14,7 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -278,6 +282,109 @@ TEST_F(RecordTest, OutOfMemoryGivesNullRecords) {
     linvhost::LocalAllocFailAfter(-1);
     EXPECT_EQ(port, nullptr);
     EXPECT_EQ(model, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A dialog with one drop-down list, filled by Model_FillPortName when it opens.
+struct FillResult {
+    std::vector<std::string> texts;
+    std::vector<uint32_t> data;
+    int32_t selected = -2;
+    uint32_t portnameIndex = 0;
+};
+_ModelClass* gFillModel = nullptr;
+_PortClass* gFillPort = nullptr;
+FillResult gFill;
+
+int16_t FillProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM) {
+    if (msg == WM_INITDIALOG) {
+        Model_FillPortName(gFillModel, gFillPort, 256, hwnd, 1001, &gFill.portnameIndex);
+        auto count = SendDlgItemMessage(hwnd, 1001, CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            char text[64] = "";
+            SendDlgItemMessage(hwnd, 1001, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+            gFill.texts.push_back(text);
+            gFill.data.push_back(
+                static_cast<uint32_t>(SendDlgItemMessage(hwnd, 1001, CB_GETITEMDATA, i, 0)));
+        }
+        gFill.selected = static_cast<int32_t>(SendDlgItemMessage(hwnd, 1001, CB_GETCURSEL, 0, 0));
+        return 1;
+    }
+    if (msg == WM_COMMAND && LOWORD(wParam) == IDOK) {
+        Model_DisplayHelp(gFillModel, hwnd, 2005);
+        EndDialog(hwnd, IDOK);
+        return 1;
+    }
+    return 0;
+}
+
+FillResult Fill(_ModelClass* model, _PortClass* port, std::string* transcript = nullptr) {
+    linvhost::res::ResourceSet resources;
+    linvhost::res::DialogTemplate dlg;
+    dlg.id = 100;
+    dlg.caption = "Fill";
+    dlg.cx = 100;
+    dlg.cy = 100;
+    dlg.controls.push_back({1001, "COMBOBOX", WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST,
+                            "", 5, 5, 60, 80});
+    dlg.controls.push_back({IDOK, "BUTTON", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
+                            "OK", 5, 30, 40, 14});
+    resources.dialogs.push_back(dlg);
+    HINSTANCE module = linvhost::res::CreateTestModule(resources);
+    gFillModel = model;
+    gFillPort = port;
+    gFill = {};
+    std::ostringstream out;
+    {
+        linvhost::ui::ScriptedUser user("fill.ui", "ok\n", out);
+        EXPECT_EQ(DialogBoxParam(module, MAKEINTRESOURCE(100), nullptr, FillProc, 0), IDOK);
+        EXPECT_FALSE(user.Finish());
+    }
+    linvhost::res::DestroyTestModule(module);
+    if (transcript)
+        *transcript = out.str();
+    return gFill;
+}
+
+TEST_F(RecordTest, ComNumberListMarksThisPortAndPortsInUse) {
+    _ModelClass* model = nullptr;
+    Model_Constructor(&model, kAdapter, 1);
+    _PortClass* port = nullptr;
+    Port_Constructor(&port, kPort0, nullptr, ZelkorWave2Adapter);
+
+    std::string transcript;
+    FillResult r = Fill(model, port, &transcript);
+    ASSERT_EQ(r.texts.size(), 256u);
+    EXPECT_EQ(std::vector<std::string>(r.texts.begin(), r.texts.begin() + 7),
+              (std::vector<std::string>{"COM1 (in use)", "COM2 (in use)", "COM3", "COM4",
+                                        "COM5 (this port)", "COM6 (in use)", "COM7"}));
+    EXPECT_EQ(r.texts.back(), "COM256");
+    EXPECT_EQ(r.data[0], 1u);
+    EXPECT_EQ(r.data[255], 256u);
+    EXPECT_EQ(r.selected, 4);
+    EXPECT_EQ(r.portnameIndex, 4u);
+    EXPECT_NE(transcript.find("help \"zelnet.hlp\" 2005"), std::string::npos) << transcript;
+
+    // A port without a COM number gets its own name first, with item data kNoComnum.
+    port->comnum = kNoComnum;
+    std::strcpy(port->szPortName, "");
+    r = Fill(model, port);
+    ASSERT_EQ(r.texts.size(), 257u);
+    EXPECT_EQ(r.texts[0], "");
+    EXPECT_EQ(r.data[0], kNoComnum);
+    EXPECT_EQ(r.selected, 0);
+    EXPECT_EQ(r.texts[5], "COM5 (in use)"); // the map is as the registry was at construction
+    // Without a port nothing is selected and no entry says "this port".
+    r = Fill(model, nullptr);
+    EXPECT_EQ(r.selected, -1);
+    EXPECT_EQ(r.portnameIndex, kNoComnum);
+    EXPECT_EQ(r.texts[4], "COM5 (in use)");
+
+    Port_Destructor(&port);
+    Model_Destructor(&model);
 }
 
 } // namespace
