@@ -7,6 +7,7 @@
 // cut short (a cut path would name a different key). Each routine documents what it does
 // instead.
 #include "comm.h"
+#include "linvhost/resources.h"
 #include "reglayout.h"
 
 #include <cstring>
@@ -430,4 +431,15 @@ int16_t RegEnumerateDevices(const char* pszClass, DeviceEnumProc pfnDevice, LPAR
     WalkLevel(walk, hkeyEnum, std::strlen(kRegEnum), 3);
     RegCloseKey(hkeyEnum);
     return walk.bRet;
+}
+
+// Loads string ids of the own library (through gHInstance) into szBuf, cut to cbBuf - 1
+// characters; the buffer is empty when the id has no text. A buffer of no room is left
+// untouched.
+char* SzFromIDS(uint16_t ids, char* szBuf, int16_t cbBuf) {
+    if (szBuf == nullptr || cbBuf <= 0)
+        return szBuf;
+    szBuf[0] = '\0';
+    LoadString(gHInstance, ids, szBuf, cbBuf);
+    return szBuf;
 }

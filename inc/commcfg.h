@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#pragma pack(push, 1)
+// Both records are laid out with natural alignment, which gives exactly the fixed
+// offsets below (checked by the assertions), and keeps their fields aligned wherever the
+// records are embedded.
 
 struct _WIN32DCB {
     uint32_t DCBLength; // always 28 in a valid record
@@ -51,9 +53,7 @@ struct _COMM_CONFIG {
     uint8_t padding2_[2];
 };
 
-#pragma pack(pop)
-
-static_assert(sizeof(_WIN32DCB) == 28);
+static_assert(sizeof(_WIN32DCB) == 28 && alignof(_WIN32DCB) == 4);
 static_assert(offsetof(_WIN32DCB, BaudRate) == 4);
 static_assert(offsetof(_WIN32DCB, wReserved) == 12);
 static_assert(offsetof(_WIN32DCB, XonLim) == 14);

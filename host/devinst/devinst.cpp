@@ -27,21 +27,6 @@ void CopyBounded(char* dst, size_t room, std::string_view src) {
     dst[n] = '\0';
 }
 
-// A string value as its readers see it: the bytes up to the first NUL.
-std::optional<std::string> StringValue(const reg::Key& key, std::string_view name) {
-    const reg::Value* v = reg::FindValue(key, name);
-    if (!v || v->type != REG_SZ)
-        return std::nullopt;
-    std::string text(v->data.begin(), v->data.end());
-    return text.substr(0, text.find('\0'));
-}
-
-void SetString(reg::Key& key, std::string_view name, std::string_view text) {
-    std::vector<uint8_t> data(text.begin(), text.end());
-    data.push_back(0);
-    reg::SetValue(key, name, REG_SZ, std::move(data));
-}
-
 void FreeDriverList(_DRIVER_NODE*& list) {
     while (list) {
         _DRIVER_NODE* next = list->lpNextDN;
@@ -158,7 +143,7 @@ bool RemoveDevice(const std::string& devicePath) {
     for (const std::string& child : ChildDevices(devicePath))
         RemoveDevice(child);
     key = reg::Find(devicePath);
-    if (auto driver = StringValue(*key, "Driver"); driver && !driver->empty())
+    if (auto driver = reg::ReadString(*key, "Driver"); driver && !driver->empty())
         reg::DeleteTree(std::string(kDriverRoot) + "\\" + *driver);
     reg::Key* parent = key->parent;
     reg::DeleteTree(devicePath);
@@ -205,7 +190,7 @@ uint16_t BuildCompatibleDrivers(_DEVICE_INFO* lpdi) {
     const reg::Key* key = reg::Find(lpdi->szRegSubkey);
     if (!key)
         return ERR_DI_INVALID_DEVICE_ID;
-    auto hardwareId = StringValue(*key, "HardwareID");
+    auto hardwareId = reg::ReadString(*key, "HardwareID");
     if (!hardwareId)
         return ERR_DI_NO_DRIVER;
     _DRIVER_NODE** tail = &lpdi->lpCompatDrvList;
@@ -237,15 +222,25 @@ uint16_t DefaultInstallDevice(_DEVICE_INFO* lpdi) {
     const std::string classRoot = std::string(kDriverRoot) + "\\" + driver->szClassName;
     // A device installed before keeps its driver key.
     std::string driverName;
-    if (auto old = StringValue(*device, "Driver");
+    if (auto old = reg::ReadString(*device, "Driver");
         old && reg::NamesEqual(old->substr(0, old->find('\\')), driver->szClassName) &&
         reg::Find(std::string(kDriverRoot) + "\\" + *old))
         driverName = *old;
-    for (unsigned n = 0; driverName.empty() && n <= 9999; ++n) {
-        char number[8];
-        std::snprintf(number, sizeof number, "%04u", n);
-        if (!reg::Find(classRoot + "\\" + number))
+    if (driverName.empty()) {
+        // The first four-figure number not yet taken under the class's key.
+        std::vector<bool> taken(10000, false);
+        if (const reg::Key* classKey = reg::Find(classRoot))
+            for (const auto& sub : classKey->subkeys)
+                if (sub->name.size() == 4 &&
+                    sub->name.find_first_not_of("0123456789") == std::string::npos)
+                    taken[std::stoul(sub->name)] = true;
+        for (unsigned n = 0; n < taken.size() && driverName.empty(); ++n) {
+            if (taken[n])
+                continue;
+            char number[8];
+            std::snprintf(number, sizeof number, "%04u", n);
             driverName = std::string(driver->szClassName) + "\\" + number;
+        }
     }
     if (driverName.empty())
         return ERR_DI_NO_DRIVER;
@@ -253,13 +248,13 @@ uint16_t DefaultInstallDevice(_DEVICE_INFO* lpdi) {
     reg::Key* driverKey = reg::Create(std::string(kDriverRoot) + "\\" + driverName);
     if (!driverKey)
         return ERR_DI_NO_DRIVER;
-    SetString(*driverKey, "DriverDesc", driver->szDescription);
-    SetString(*driverKey, "MatchingDeviceId", driver->szHardwareID);
+    reg::WriteString(*driverKey, "DriverDesc", driver->szDescription);
+    reg::WriteString(*driverKey, "MatchingDeviceId", driver->szHardwareID);
     device = reg::Find(lpdi->szRegSubkey);
-    SetString(*device, "Class", driver->szClassName);
-    SetString(*device, "Driver", driverName);
+    reg::WriteString(*device, "Class", driver->szClassName);
+    reg::WriteString(*device, "Driver", driverName);
     if (!reg::FindValue(*device, "DeviceDesc"))
-        SetString(*device, "DeviceDesc", driver->szDescription);
+        reg::WriteString(*device, "DeviceDesc", driver->szDescription);
     return 0;
 }
 

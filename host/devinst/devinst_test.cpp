@@ -12,21 +12,6 @@ namespace {
 namespace reg = linvhost::reg;
 namespace devinst = linvhost::devinst;
 
-std::optional<std::string> Text(const std::string& path, const char* name) {
-    const reg::Key* key = reg::Find(path);
-    const reg::Value* v = key ? reg::FindValue(*key, name) : nullptr;
-    if (!v)
-        return std::nullopt;
-    std::string s(v->data.begin(), v->data.end());
-    return s.substr(0, s.find('\0'));
-}
-
-void SetText(const std::string& path, const char* name, const std::string& text) {
-    std::vector<uint8_t> data(text.begin(), text.end());
-    data.push_back(0);
-    reg::SetValue(*reg::Create(path), name, REG_SZ, data);
-}
-
 // Installs the device at `path` the way the class installer has a port installed.
 uint16_t Install(const std::string& path, const char* className) {
     _DEVICE_INFO* lpdi = nullptr;
@@ -79,35 +64,36 @@ TEST_F(DevinstTest, DatabaseListsEveryModelAndItsPorts) {
 TEST_F(DevinstTest, InstallGivesEachDeviceANumberedDriverKey) {
     const std::string a = "Enum\\MF\\CHILD0000\\Root&ZelkorLinvane&0000";
     const std::string b = "Enum\\MF\\CHILD0001\\Root&ZelkorLinvane&0000";
-    SetText(a, "HardwareID", "ZelkorHubZ4Port00");
-    SetText(b, "HardwareID", "zelkorhubz4port01");
+    reg::WriteString(a, "HardwareID", "ZelkorHubZ4Port00");
+    reg::WriteString(b, "HardwareID", "zelkorhubz4port01");
     ASSERT_EQ(Install(a, "Ports"), 0);
     ASSERT_EQ(Install(b, "Ports"), 0);
-    EXPECT_EQ(Text(a, "Class"), "Ports");
-    EXPECT_EQ(Text(a, "Driver"), "Ports\\0000");
-    EXPECT_EQ(Text(b, "Driver"), "Ports\\0001");
-    EXPECT_EQ(Text(a, "DeviceDesc"), "Zelkor Hub Z 4 Port");
-    EXPECT_EQ(Text("System\\CurrentControlSet\\Services\\Class\\Ports\\0001", "DriverDesc"),
-              "Zelkor Hub Z 4 Port");
+    EXPECT_EQ(reg::ReadString(a, "Class"), "Ports");
+    EXPECT_EQ(reg::ReadString(a, "Driver"), "Ports\\0000");
+    EXPECT_EQ(reg::ReadString(b, "Driver"), "Ports\\0001");
+    EXPECT_EQ(reg::ReadString(a, "DeviceDesc"), "Zelkor Hub Z 4 Port");
+    EXPECT_EQ(
+        reg::ReadString("System\\CurrentControlSet\\Services\\Class\\Ports\\0001", "DriverDesc"),
+        "Zelkor Hub Z 4 Port");
 
     // Installing again keeps the driver key and a description written since.
-    SetText(a, "DeviceDesc", "Zelkor Hub Z 4 Port 1 (COM5)");
+    reg::WriteString(a, "DeviceDesc", "Zelkor Hub Z 4 Port 1 (COM5)");
     ASSERT_EQ(Install(a, "Ports"), 0);
-    EXPECT_EQ(Text(a, "Driver"), "Ports\\0000");
-    EXPECT_EQ(Text(a, "DeviceDesc"), "Zelkor Hub Z 4 Port 1 (COM5)");
+    EXPECT_EQ(reg::ReadString(a, "Driver"), "Ports\\0000");
+    EXPECT_EQ(reg::ReadString(a, "DeviceDesc"), "Zelkor Hub Z 4 Port 1 (COM5)");
     EXPECT_EQ(reg::Find("System\\CurrentControlSet\\Services\\Class\\Ports")->subkeys.size(), 2u);
 }
 
 TEST_F(DevinstTest, DeviceWithoutDriverIsNotInstalled) {
     const std::string p = "Enum\\MF\\CHILD0004\\Root&ZelkorLinvane&0000";
-    SetText(p, "HardwareID", "ZelkorHubZ4Port04"); // a Hub Z 4 has four ports
+    reg::WriteString(p, "HardwareID", "ZelkorHubZ4Port04"); // a Hub Z 4 has four ports
     _DEVICE_INFO* lpdi = nullptr;
     CreateDeviceRecord(&lpdi, nullptr, 0, HKEY_LOCAL_MACHINE, p.c_str(), "Ports", nullptr);
     EXPECT_NE(BuildCompatibleDrivers(lpdi), 0);
     EXPECT_EQ(lpdi->lpCompatDrvList, nullptr);
     EXPECT_NE(DefaultInstallDevice(lpdi), 0);
     DestroyDeviceRecord(lpdi);
-    EXPECT_EQ(Text(p, "Class"), std::nullopt);
+    EXPECT_EQ(reg::ReadString(p, "Class"), std::nullopt);
     EXPECT_EQ(reg::Find("System\\CurrentControlSet\\Services\\Class"), nullptr);
 
     HKEY key = 0;
@@ -122,15 +108,15 @@ TEST_F(DevinstTest, DeviceWithoutDriverIsNotInstalled) {
 TEST_F(DevinstTest, RemovingAnAdapterRemovesItsChildrenAndDriverKeys) {
     const std::string adapter = "Enum\\Root\\ZelkorLinvane\\0000";
     const std::string other = "Enum\\Root\\ZelkorLinvane\\0001";
-    SetText(adapter, "HardwareID", "ZelkorWave2");
-    SetText(adapter + "\\Parameters\\0", "SerialComm", "COM5");
-    SetText(other, "HardwareID", "ZelkorWave2");
+    reg::WriteString(adapter, "HardwareID", "ZelkorWave2");
+    reg::WriteString(adapter + "\\Parameters\\0", "SerialComm", "COM5");
+    reg::WriteString(other, "HardwareID", "ZelkorWave2");
     ASSERT_EQ(Install(adapter, "ZelkorLinvane"), 0);
     ASSERT_EQ(Install(other, "ZelkorLinvane"), 0);
     for (const char* child : {"CHILD0000", "CHILD0001"}) {
         for (const char* inst : {"Root&ZelkorLinvane&0000", "Root&ZelkorLinvane&0001"}) {
             std::string path = std::string("Enum\\MF\\") + child + "\\" + inst;
-            SetText(path, "HardwareID", std::string("ZelkorWave2Port0") + child[8]);
+            reg::WriteString(path, "HardwareID", std::string("ZelkorWave2Port0") + child[8]);
             ASSERT_EQ(Install(path, "Ports"), 0);
         }
     }

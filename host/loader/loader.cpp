@@ -1,14 +1,11 @@
 // Library loading through the dynamic loader, and the local heap.
 #include "linvhost/loader.h"
 
+#include "module.h"
+
 #include <cstdlib>
 #include <dlfcn.h>
 #include <string>
-
-struct linv_module {
-    void* dl = nullptr;
-    std::string path;
-};
 
 namespace {
 
@@ -23,15 +20,17 @@ size_t gLiveBlocks = 0;
 extern "C" {
 
 HINSTANCE LoadLibrary(const char* path) {
-    if (!path) return nullptr;
+    if (!path)
+        return nullptr;
     void* dl = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-    if (!dl) return nullptr;
+    if (!dl)
+        return nullptr;
     auto entry = reinterpret_cast<LoadEntry>(dlsym(dl, "LibMain"));
     if (!entry) {
         dlclose(dl);
         return nullptr;
     }
-    auto* module = new linv_module{dl, path};
+    auto* module = new linv_module{dl, path, nullptr};
     if (entry(module, 0, 0) == 0) {
         dlclose(dl);
         delete module;
@@ -41,23 +40,29 @@ HINSTANCE LoadLibrary(const char* path) {
 }
 
 void* GetProcAddress(HINSTANCE hinst, const char* name) {
-    if (!hinst || !name) return nullptr;
+    if (!hinst || !hinst->dl || !name)
+        return nullptr;
     return dlsym(hinst->dl, name);
 }
 
 void FreeLibrary(HINSTANCE hinst) {
-    if (!hinst) return;
-    if (auto wep = reinterpret_cast<ExitEntry>(dlsym(hinst->dl, "WEP"))) wep(0);
+    if (!hinst || !hinst->dl)
+        return; // test modules go through DestroyTestModule
+    if (auto wep = reinterpret_cast<ExitEntry>(dlsym(hinst->dl, "WEP")))
+        wep(0);
     dlclose(hinst->dl);
     delete hinst;
 }
 
 void* LocalAlloc(uint32_t flags, size_t bytes) {
-    if (gAllocBudget == 0) return nullptr;
-    if (gAllocBudget > 0) --gAllocBudget;
+    if (gAllocBudget == 0)
+        return nullptr;
+    if (gAllocBudget > 0)
+        --gAllocBudget;
     void* block = (flags & LMEM_ZEROINIT) ? std::calloc(1, bytes ? bytes : 1)
                                           : std::malloc(bytes ? bytes : 1);
-    if (block) ++gLiveBlocks;
+    if (block)
+        ++gLiveBlocks;
     return block;
 }
 
@@ -73,8 +78,14 @@ void* LocalFree(void* block) {
 
 namespace linvhost {
 
-std::string ModulePath(HINSTANCE hinst) { return hinst ? hinst->path : std::string(); }
-void LocalAllocFailAfter(long count) { gAllocBudget = count; }
-size_t LocalAllocLiveBlocks() { return gLiveBlocks; }
+std::string ModulePath(HINSTANCE hinst) {
+    return hinst ? hinst->path : std::string();
+}
+void LocalAllocFailAfter(long count) {
+    gAllocBudget = count;
+}
+size_t LocalAllocLiveBlocks() {
+    return gLiveBlocks;
+}
 
 } // namespace linvhost

@@ -11,7 +11,9 @@ namespace {
 
 constexpr size_t kMaxKeyName = 255;
 
-char Fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+char Fold(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
 
 struct State {
     std::shared_ptr<Key> root = std::make_shared<Key>();
@@ -27,35 +29,42 @@ State& S() {
 
 void MarkDeleted(Key& key) {
     key.deleted = true;
-    for (auto& sub : key.subkeys) MarkDeleted(*sub);
+    for (auto& sub : key.subkeys)
+        MarkDeleted(*sub);
 }
 
 // Splits a path into its names; false when a name is empty.
 bool SplitPath(std::string_view path, std::vector<std::string_view>& names) {
     names.clear();
-    if (path.empty()) return true;
+    if (path.empty())
+        return true;
     size_t start = 0;
     for (;;) {
         size_t end = path.find('\\', start);
-        std::string_view name =
-            path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-        if (name.empty()) return false;
+        std::string_view name = path.substr(
+            start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        if (name.empty())
+            return false;
         names.push_back(name);
-        if (end == std::string_view::npos) return true;
+        if (end == std::string_view::npos)
+            return true;
         start = end + 1;
     }
 }
 
 auto LowerBound(const Key& key, std::string_view name) {
-    return std::lower_bound(
-        key.subkeys.begin(), key.subkeys.end(), name,
-        [](const std::shared_ptr<Key>& k, std::string_view n) { return CompareNames(k->name, n) < 0; });
+    return std::lower_bound(key.subkeys.begin(), key.subkeys.end(), name,
+                            [](const std::shared_ptr<Key>& k, std::string_view n) {
+                                return CompareNames(k->name, n) < 0;
+                            });
 }
 
 Key* KeyOfHandle(HKEY h) {
-    if (h == HKEY_LOCAL_MACHINE) return S().root.get();
+    if (h == HKEY_LOCAL_MACHINE)
+        return S().root.get();
     auto it = S().handles.find(h);
-    if (it == S().handles.end() || it->second->deleted) return nullptr;
+    if (it == S().handles.end() || it->second->deleted)
+        return nullptr;
     return it->second.get();
 }
 
@@ -72,7 +81,8 @@ HKEY NewHandle(Key* key) {
     HKEY h;
     do {
         h = s.nextHandle++;
-        if (s.nextHandle >= 0x80000000u) s.nextHandle = 1;
+        if (s.nextHandle >= 0x80000000u)
+            s.nextHandle = 1;
     } while (h == 0 || s.handles.count(h) != 0);
     s.handles.emplace(h, std::move(owner));
     return h;
@@ -80,19 +90,24 @@ HKEY NewHandle(Key* key) {
 
 } // namespace
 
-bool NamesEqual(std::string_view a, std::string_view b) { return CompareNames(a, b) == 0; }
+bool NamesEqual(std::string_view a, std::string_view b) {
+    return CompareNames(a, b) == 0;
+}
 
 int CompareNames(std::string_view a, std::string_view b) {
     size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
         auto ca = static_cast<unsigned char>(Fold(a[i]));
         auto cb = static_cast<unsigned char>(Fold(b[i]));
-        if (ca != cb) return ca < cb ? -1 : 1;
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-Key& Root() { return *S().root; }
+Key& Root() {
+    return *S().root;
+}
 
 void Reset() {
     State& s = S();
@@ -103,7 +118,8 @@ void Reset() {
 
 Key* FindChild(const Key& key, std::string_view name) {
     auto it = LowerBound(key, name);
-    if (it != key.subkeys.end() && NamesEqual((*it)->name, name)) return it->get();
+    if (it != key.subkeys.end() && NamesEqual((*it)->name, name))
+        return it->get();
     return nullptr;
 }
 
@@ -111,7 +127,8 @@ Key* CreateChild(Key& key, std::string_view name) {
     if (name.empty() || name.size() > kMaxKeyName || name.find('\\') != std::string_view::npos)
         return nullptr;
     auto it = LowerBound(key, name);
-    if (it != key.subkeys.end() && NamesEqual((*it)->name, name)) return it->get();
+    if (it != key.subkeys.end() && NamesEqual((*it)->name, name))
+        return it->get();
     auto child = std::make_shared<Key>();
     child->name = std::string(name);
     child->parent = &key;
@@ -123,29 +140,34 @@ Key* CreateChild(Key& key, std::string_view name) {
 
 Key* Find(std::string_view path) {
     std::vector<std::string_view> names;
-    if (!SplitPath(path, names)) return nullptr;
+    if (!SplitPath(path, names))
+        return nullptr;
     Key* key = &Root();
     for (auto name : names) {
         key = FindChild(*key, name);
-        if (!key) return nullptr;
+        if (!key)
+            return nullptr;
     }
     return key;
 }
 
 Key* Create(std::string_view path) {
     std::vector<std::string_view> names;
-    if (!SplitPath(path, names)) return nullptr;
+    if (!SplitPath(path, names))
+        return nullptr;
     Key* key = &Root();
     for (auto name : names) {
         key = CreateChild(*key, name);
-        if (!key) return nullptr;
+        if (!key)
+            return nullptr;
     }
     return key;
 }
 
 bool DeleteTree(std::string_view path) {
     Key* key = Find(path);
-    if (!key || !key->parent) return false;
+    if (!key || !key->parent)
+        return false;
     Key* parent = key->parent;
     auto it = LowerBound(*parent, key->name);
     MarkDeleted(**it);
@@ -156,10 +178,12 @@ bool DeleteTree(std::string_view path) {
 
 std::string PathOf(const Key& key) {
     std::vector<const Key*> chain;
-    for (const Key* k = &key; k->parent; k = k->parent) chain.push_back(k);
+    for (const Key* k = &key; k->parent; k = k->parent)
+        chain.push_back(k);
     std::string path;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        if (!path.empty()) path += '\\';
+        if (!path.empty())
+            path += '\\';
         path += (*it)->name;
     }
     return path;
@@ -167,8 +191,33 @@ std::string PathOf(const Key& key) {
 
 const Value* FindValue(const Key& key, std::string_view name) {
     for (const Value& v : key.values)
-        if (NamesEqual(v.name, name)) return &v;
+        if (NamesEqual(v.name, name))
+            return &v;
     return nullptr;
+}
+
+std::optional<std::string> ReadString(const Key& key, std::string_view name) {
+    const Value* v = FindValue(key, name);
+    if (!v || v->type != REG_SZ)
+        return std::nullopt;
+    std::string text(v->data.begin(), v->data.end());
+    return text.substr(0, text.find('\0'));
+}
+
+std::optional<std::string> ReadString(std::string_view path, std::string_view name) {
+    const Key* key = Find(path);
+    return key ? ReadString(*key, name) : std::nullopt;
+}
+
+void WriteString(Key& key, std::string_view name, std::string_view text) {
+    std::vector<uint8_t> data(text.begin(), text.end());
+    data.push_back(0);
+    SetValue(key, name, REG_SZ, std::move(data));
+}
+
+void WriteString(std::string_view path, std::string_view name, std::string_view text) {
+    if (Key* key = Create(path))
+        WriteString(*key, name, text);
 }
 
 void SetValue(Key& key, std::string_view name, uint32_t type, std::vector<uint8_t> data) {
@@ -186,52 +235,68 @@ void SetValue(Key& key, std::string_view name, uint32_t type, std::vector<uint8_
 bool DeleteValue(Key& key, std::string_view name) {
     auto it = std::find_if(key.values.begin(), key.values.end(),
                            [&](const Value& v) { return NamesEqual(v.name, name); });
-    if (it == key.values.end()) return false;
+    if (it == key.values.end())
+        return false;
     key.values.erase(it);
     ++S().changes;
     return true;
 }
 
-size_t OpenHandleCount() { return S().handles.size(); }
-uint64_t ChangeCount() { return S().changes; }
+size_t OpenHandleCount() {
+    return S().handles.size();
+}
+uint64_t ChangeCount() {
+    return S().changes;
+}
 
 } // namespace linvhost::reg
 
 using namespace linvhost::reg;
 
 namespace {
-std::string_view NameOf(const char* name) { return name ? std::string_view(name) : std::string_view(); }
+std::string_view NameOf(const char* name) {
+    return name ? std::string_view(name) : std::string_view();
+}
 } // namespace
 
 extern "C" {
 
 uint32_t RegOpenKey(HKEY parent, const char* path, HKEY* out) {
-    if (!out) return ERROR_INVALID_PARAMETER;
+    if (!out)
+        return ERROR_INVALID_PARAMETER;
     *out = 0;
     Key* base = KeyOfHandle(parent);
-    if (!base) return ERROR_INVALID_HANDLE;
+    if (!base)
+        return ERROR_INVALID_HANDLE;
     std::vector<std::string_view> names;
-    if (!SplitPath(NameOf(path), names)) return ERROR_BAD_PATHNAME;
+    if (!SplitPath(NameOf(path), names))
+        return ERROR_BAD_PATHNAME;
     Key* key = base;
     for (auto name : names) {
         key = FindChild(*key, name);
-        if (!key) return ERROR_FILE_NOT_FOUND;
+        if (!key)
+            return ERROR_FILE_NOT_FOUND;
     }
     *out = NewHandle(key);
     return ERROR_SUCCESS;
 }
 
 uint32_t RegCreateKey(HKEY parent, const char* path, HKEY* out) {
-    if (!out) return ERROR_INVALID_PARAMETER;
+    if (!out)
+        return ERROR_INVALID_PARAMETER;
     *out = 0;
     Key* base = KeyOfHandle(parent);
-    if (!base) return ERROR_INVALID_HANDLE;
+    if (!base)
+        return ERROR_INVALID_HANDLE;
     std::vector<std::string_view> names;
-    if (!SplitPath(NameOf(path), names)) return ERROR_BAD_PATHNAME;
+    if (!SplitPath(NameOf(path), names))
+        return ERROR_BAD_PATHNAME;
     for (auto name : names)
-        if (name.size() > 255) return ERROR_INVALID_PARAMETER;
+        if (name.size() > 255)
+            return ERROR_INVALID_PARAMETER;
     Key* key = base;
-    for (auto name : names) key = CreateChild(*key, name);
+    for (auto name : names)
+        key = CreateChild(*key, name);
     *out = NewHandle(key);
     return ERROR_SUCCESS;
 }
@@ -239,12 +304,16 @@ uint32_t RegCreateKey(HKEY parent, const char* path, HKEY* out) {
 uint32_t RegQueryValueEx(HKEY hkey, const char* name, uint32_t* /*reserved*/, uint32_t* type,
                          void* data, uint32_t* size) {
     Key* key = KeyOfHandle(hkey);
-    if (!key) return ERROR_INVALID_HANDLE;
-    if (!size) return ERROR_INVALID_PARAMETER;
+    if (!key)
+        return ERROR_INVALID_HANDLE;
+    if (!size)
+        return ERROR_INVALID_PARAMETER;
     const Value* v = FindValue(*key, NameOf(name));
-    if (!v) return ERROR_FILE_NOT_FOUND;
+    if (!v)
+        return ERROR_FILE_NOT_FOUND;
     auto stored = static_cast<uint32_t>(v->data.size());
-    if (type) *type = v->type;
+    if (type)
+        *type = v->type;
     if (!data) {
         *size = stored;
         return ERROR_SUCCESS;
@@ -253,7 +322,8 @@ uint32_t RegQueryValueEx(HKEY hkey, const char* name, uint32_t* /*reserved*/, ui
         *size = stored;
         return ERROR_MORE_DATA;
     }
-    if (stored) std::memcpy(data, v->data.data(), stored);
+    if (stored)
+        std::memcpy(data, v->data.data(), stored);
     *size = stored;
     return ERROR_SUCCESS;
 }
@@ -261,10 +331,12 @@ uint32_t RegQueryValueEx(HKEY hkey, const char* name, uint32_t* /*reserved*/, ui
 uint32_t RegSetValueEx(HKEY hkey, const char* name, uint32_t /*reserved*/, uint32_t type,
                        const void* data, uint32_t size) {
     Key* key = KeyOfHandle(hkey);
-    if (!key) return ERROR_INVALID_HANDLE;
+    if (!key)
+        return ERROR_INVALID_HANDLE;
     if (type == REG_SZ && size == 0 && data)
         size = static_cast<uint32_t>(std::strlen(static_cast<const char*>(data)) + 1);
-    if (size && !data) return ERROR_INVALID_PARAMETER;
+    if (size && !data)
+        return ERROR_INVALID_PARAMETER;
     auto bytes = static_cast<const uint8_t*>(data);
     SetValue(*key, NameOf(name), type, std::vector<uint8_t>(bytes, bytes + size));
     return ERROR_SUCCESS;
@@ -272,23 +344,29 @@ uint32_t RegSetValueEx(HKEY hkey, const char* name, uint32_t /*reserved*/, uint3
 
 uint32_t RegDeleteValue(HKEY hkey, const char* name) {
     Key* key = KeyOfHandle(hkey);
-    if (!key) return ERROR_INVALID_HANDLE;
+    if (!key)
+        return ERROR_INVALID_HANDLE;
     return DeleteValue(*key, NameOf(name)) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
 }
 
 uint32_t RegEnumKey(HKEY hkey, uint32_t index, char* name, uint32_t room) {
     Key* key = KeyOfHandle(hkey);
-    if (!key) return ERROR_INVALID_HANDLE;
-    if (!name) return ERROR_INVALID_PARAMETER;
-    if (index >= key->subkeys.size()) return ERROR_NO_MORE_ITEMS;
+    if (!key)
+        return ERROR_INVALID_HANDLE;
+    if (!name)
+        return ERROR_INVALID_PARAMETER;
+    if (index >= key->subkeys.size())
+        return ERROR_NO_MORE_ITEMS;
     const std::string& sub = key->subkeys[index]->name;
-    if (sub.size() + 1 > room) return ERROR_MORE_DATA;
+    if (sub.size() + 1 > room)
+        return ERROR_MORE_DATA;
     std::memcpy(name, sub.c_str(), sub.size() + 1);
     return ERROR_SUCCESS;
 }
 
 uint32_t RegCloseKey(HKEY hkey) {
-    if (hkey == HKEY_LOCAL_MACHINE) return ERROR_SUCCESS;
+    if (hkey == HKEY_LOCAL_MACHINE)
+        return ERROR_SUCCESS;
     return S().handles.erase(hkey) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
 

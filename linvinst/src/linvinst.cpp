@@ -39,11 +39,13 @@ uint16_t CLASSINSTALL(uint16_t installTask, _DEVICE_INFO* lpdi) {
 }
 
 uint16_t ClassInstall(uint16_t installTask, _DEVICE_INFO* lpdi) {
-    if (!lpdi) return ERR_DI_DO_DEFAULT;
+    if (!lpdi)
+        return ERR_DI_DO_DEFAULT;
     // The class name is compared whole and without regard to case.
     char className[sizeof lpdi->szClassName + 1] = {};
     std::memcpy(className, lpdi->szClassName, sizeof lpdi->szClassName);
-    if (strcasecmp(className, kClassAdapter) != 0) return ERR_DI_DO_DEFAULT;
+    if (strcasecmp(className, kClassAdapter) != 0)
+        return ERR_DI_DO_DEFAULT;
 
     switch (installTask) {
     case DIF_INSTALLDEVICE:
@@ -75,9 +77,11 @@ int16_t UpdatePortsInUse(HKEY hkeyDevice, const char* /*szRegDevicePath*/, HKEY 
                          const char* /*szRegDriverPath*/, LPARAM lParam) {
     auto* portsInUse = reinterpret_cast<uint8_t*>(lParam);
     char portname[kMaxPath];
-    if (!QueryString(hkeyDevice, kValPortName, portname)) return 1;
+    if (!QueryString(hkeyDevice, kValPortName, portname))
+        return 1;
     uint32_t comnum = ParsePortName(portname);
-    if (comnum >= 1 && comnum <= kMaxComnum) portsInUse[comnum] = 1;
+    if (comnum >= 1 && comnum <= kMaxComnum)
+        portsInUse[comnum] = 1;
     return 1;
 }
 
@@ -89,7 +93,8 @@ uint16_t DoInstallAdapter(_DEVICE_INFO* lpdi) {
         return ERR_DI_DO_DEFAULT;
 
     HKEY hkeyAdapter = 0;
-    if (OpenDeviceKey(lpdi, &hkeyAdapter, DIREG_DEV) != 0) return 0;
+    if (OpenDeviceKey(lpdi, &hkeyAdapter, DIREG_DEV) != 0)
+        return 0;
 
     int16_t iComNum = 5;
     uint8_t portsInUse[kMaxComnum + 1] = {};
@@ -108,7 +113,8 @@ uint16_t DoInstallAdapter(_DEVICE_INFO* lpdi) {
     AssmMultiFcnDevPostfix(szPortKeyCommon, lpdi->szRegSubkey);
 
     HKEY hkeyMap = 0;
-    if (RegCreateKey(HKEY_LOCAL_MACHINE, kRegSerialComm, &hkeyMap) != ERROR_SUCCESS) hkeyMap = 0;
+    if (RegCreateKey(HKEY_LOCAL_MACHINE, kRegSerialComm, &hkeyMap) != ERROR_SUCCESS)
+        hkeyMap = 0;
 
     for (uint32_t c = 0; c < portCount; ++c) {
         char szChildId[kMaxPath], szKey[kMaxPath], szHardwareID[kMaxPath];
@@ -117,7 +123,8 @@ uint16_t DoInstallAdapter(_DEVICE_INFO* lpdi) {
             continue;
 
         HKEY hkeyPort = 0;
-        if (RegCreateKey(HKEY_LOCAL_MACHINE, szKey, &hkeyPort) != ERROR_SUCCESS) continue;
+        if (RegCreateKey(HKEY_LOCAL_MACHINE, szKey, &hkeyPort) != ERROR_SUCCESS)
+            continue;
         if (FormatPath(szHardwareID, "%sPort%02u", szPortHdIdPrefix, c))
             RegSetValueEx(hkeyPort, kValHardwareID, 0, REG_SZ, szHardwareID, 0);
         RegCloseKey(hkeyPort);
@@ -135,7 +142,8 @@ uint16_t DoInstallAdapter(_DEVICE_INFO* lpdi) {
             DestroyDeviceRecord(lpdiPort);
         }
 
-        if (RegOpenKey(HKEY_LOCAL_MACHINE, szKey, &hkeyPort) != ERROR_SUCCESS) continue;
+        if (RegOpenKey(HKEY_LOCAL_MACHINE, szKey, &hkeyPort) != ERROR_SUCCESS)
+            continue;
 
         char portname[kMaxPath] = "", devicedesc[kMaxPath] = "", friendlyname[kMaxPath] = "";
         if (!QueryString(hkeyPort, kValPortName, portname)) {
@@ -150,7 +158,8 @@ uint16_t DoInstallAdapter(_DEVICE_INFO* lpdi) {
             RegSetLayoutString(hkeyPort, kValFriendlyName, friendlyname);
         }
 
-        if (hkeyMap) RegSetLayoutString(hkeyMap, portname, portname);
+        if (hkeyMap)
+            RegSetLayoutString(hkeyMap, portname, portname);
 
         char szParam[kMaxPath];
         HKEY hkeyParam = 0;
@@ -162,7 +171,8 @@ uint16_t DoInstallAdapter(_DEVICE_INFO* lpdi) {
         RegCloseKey(hkeyPort);
     }
 
-    if (hkeyMap) RegCloseKey(hkeyMap);
+    if (hkeyMap)
+        RegCloseKey(hkeyMap);
     RegCloseKey(hkeyAdapter);
     return 0;
 }
@@ -187,7 +197,8 @@ uint16_t DoRemoveAdapter(_DEVICE_INFO* lpdi) {
         if (!FormatPath(szSubPath, "%s\\%s", szParamPath, name) ||
             RegOpenKey(HKEY_LOCAL_MACHINE, szSubPath, &hkeySub) != ERROR_SUCCESS)
             continue;
-        if (QueryString(hkeySub, kValSerialComm, serialComm)) RegDeleteValue(hkeyMap, serialComm);
+        if (QueryString(hkeySub, kValSerialComm, serialComm))
+            RegDeleteValue(hkeyMap, serialComm);
         RegCloseKey(hkeySub);
     }
     RegCloseKey(hkeyMap);

@@ -28,7 +28,8 @@ std::string Child(int c) {
 std::optional<std::string> Text(const std::string& path, const char* name) {
     const reg::Key* key = reg::Find(path);
     const reg::Value* v = key ? reg::FindValue(*key, name) : nullptr;
-    if (!v) return std::nullopt;
+    if (!v)
+        return std::nullopt;
     std::string s(v->data.begin(), v->data.end());
     return s.substr(0, s.find('\0'));
 }
@@ -36,7 +37,8 @@ std::optional<std::string> Text(const std::string& path, const char* name) {
 std::optional<std::vector<uint8_t>> Bytes(const std::string& path, const char* name) {
     const reg::Key* key = reg::Find(path);
     const reg::Value* v = key ? reg::FindValue(*key, name) : nullptr;
-    if (!v) return std::nullopt;
+    if (!v)
+        return std::nullopt;
     return v->data;
 }
 
@@ -67,8 +69,8 @@ class InstallerTest : public ::testing::Test {
 
     void SetUp() override {
         reg::Reset();
-        auto r = linvhost::regfile::ImportFile(
-            LINV_SOURCE_DIR "/linvinst/src/testdata/install.reg", {});
+        auto r =
+            linvhost::regfile::ImportFile(LINV_SOURCE_DIR "/linvinst/src/testdata/install.reg", {});
         ASSERT_TRUE(r.ok);
     }
     void TearDown() override {
@@ -120,7 +122,8 @@ TEST_F(InstallerTest, PortsGetFreeComNumbersFromCom5Upward) {
     // Installing again keeps every name and hands out nothing new.
     SetText(Child(1), "DeviceDesc", "renamed by the property page");
     ASSERT_EQ(Install(), 0);
-    for (int c = 0; c < 4; ++c) EXPECT_EQ(Text(Child(c), "PortName"), names[c]);
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(Text(Child(c), "PortName"), names[c]);
     EXPECT_EQ(Text(Child(1), "DeviceDesc"), "renamed by the property page");
     EXPECT_EQ(Text(kMap, "COM11"), std::nullopt);
     // Without an address record the stored address stays.
@@ -155,7 +158,8 @@ TEST_F(InstallerTest, RemovalClearsExactlyTheMapEntriesOfItsPorts) {
     DestroyDeviceRecord(lpdi);
     const reg::Key* map = reg::Find(kMap);
     std::vector<std::string> left;
-    for (const auto& v : map->values) left.push_back(v.name);
+    for (const auto& v : map->values)
+        left.push_back(v.name);
     EXPECT_EQ(left, (std::vector<std::string>{"COM5", "COM7", "COM8"}));
     EXPECT_NE(reg::Find(Child(0)), nullptr); // the keys stay for the device installer
 }
@@ -185,37 +189,70 @@ struct PromptCase {
     std::optional<std::vector<uint8_t>> storedIp, storedPort;
     std::string script;
     uint16_t result;
-    uint32_t ip, port; // the record's values when confirmed
+    uint32_t ip, port;                   // the record's values when confirmed
     std::vector<std::string> transcript; // lines the transcript must contain
 };
 
 TEST_F(InstallerTest, AddressPromptThroughScripts) {
     const PromptCase cases[] = {
-        {"stored values are offered", std::vector<uint8_t>{1, 0, 0, 10},
+        {"stored values are offered",
+         std::vector<uint8_t>{1, 0, 0, 10},
          std::vector<uint8_t>{0xA1, 0x0F, 0, 0},
          "expect text 1105 \"10\"\nexpect text 1101 \"0\"\nexpect text 1104 \"1\"\n"
          "expect text 1087 \"4001\"\nok\n",
-         ERR_DI_DO_DEFAULT, 0x0A000001, 4001, {}},
-        {"nothing stored: 0.0.0.0 and 771", std::nullopt, std::nullopt,
-         "expect text 1105 \"0\"\nexpect text 1087 \"771\"\nok\n", ERR_DI_DO_DEFAULT, 0, 771, {}},
-        {"octets wrap, the port is taken as typed", std::nullopt, std::nullopt,
+         ERR_DI_DO_DEFAULT,
+         0x0A000001,
+         4001,
+         {}},
+        {"nothing stored: 0.0.0.0 and 771",
+         std::nullopt,
+         std::nullopt,
+         "expect text 1105 \"0\"\nexpect text 1087 \"771\"\nok\n",
+         ERR_DI_DO_DEFAULT,
+         0,
+         771,
+         {}},
+        {"octets wrap, the port is taken as typed",
+         std::nullopt,
+         std::nullopt,
          "type 1105 \"300\"\ntype 1101 \"256\"\ntype 1103 \"7x\"\ntype 1104 \"192\"\n"
          "type 1087 \"99999\"\nok\n",
-         ERR_DI_DO_DEFAULT, 0x2C0007C0, 99999, {}},
-        {"empty boxes: octet 0, port kept", std::nullopt, std::vector<uint8_t>{0x50, 0, 0, 0},
-         "type 1105 \"\"\ntype 1101 \"8\"\ntype 1087 \"\"\nok\n", ERR_DI_DO_DEFAULT, 0x00080000,
-         80, {}},
-        {"cancel", std::nullopt, std::nullopt,
+         ERR_DI_DO_DEFAULT,
+         0x2C0007C0,
+         99999,
+         {}},
+        {"empty boxes: octet 0, port kept",
+         std::nullopt,
+         std::vector<uint8_t>{0x50, 0, 0, 0},
+         "type 1105 \"\"\ntype 1101 \"8\"\ntype 1087 \"\"\nok\n",
+         ERR_DI_DO_DEFAULT,
+         0x00080000,
+         80,
+         {}},
+        {"cancel",
+         std::nullopt,
+         std::nullopt,
          "cancel\nexpect message \"You have chosen to cancel device installation.\"\nanswer ok\n",
-         ERR_DI_USER_CANCEL, 0, 0, {"message"}},
-        {"help", std::nullopt, std::nullopt, "click 1093\nok\n", ERR_DI_DO_DEFAULT, 0, 771,
-         {"help zelnet.hlp 2060"}},
+         ERR_DI_USER_CANCEL,
+         0,
+         0,
+         {"message"}},
+        {"help",
+         std::nullopt,
+         std::nullopt,
+         "click 1093\nok\n",
+         ERR_DI_DO_DEFAULT,
+         0,
+         771,
+         {"help \"zelnet.hlp\" 2060"}},
     };
     for (const PromptCase& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
-        if (c.storedIp) reg::SetValue(*reg::Find(kAdapter), "IpAddress", REG_BINARY, *c.storedIp);
-        if (c.storedPort) reg::SetValue(*reg::Find(kAdapter), "TcpPort", REG_BINARY, *c.storedPort);
+        if (c.storedIp)
+            reg::SetValue(*reg::Find(kAdapter), "IpAddress", REG_BINARY, *c.storedIp);
+        if (c.storedPort)
+            reg::SetValue(*reg::Find(kAdapter), "TcpPort", REG_BINARY, *c.storedPort);
         std::ostringstream transcript;
         uint16_t result;
         _DEVICE_INFO* lpdi = AdapterRecord();

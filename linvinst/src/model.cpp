@@ -6,13 +6,15 @@
 void Model_Constructor(_ModelClass** lpthis, uint32_t ipAddress, uint32_t tcpPort) {
     auto* model = static_cast<_ModelClass*>(LocalAlloc(LMEM_ZEROINIT, sizeof(_ModelClass)));
     *lpthis = model;
-    if (!model) return;
+    if (!model)
+        return;
     model->ipAddress = ipAddress;
     model->tcpPort = tcpPort;
 }
 
 void Model_Destructor(_ModelClass** lpthis) {
-    if (!lpthis || !*lpthis) return;
+    if (!lpthis || !*lpthis)
+        return;
     LocalFree(*lpthis);
     *lpthis = nullptr;
 }

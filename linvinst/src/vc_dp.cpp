@@ -20,7 +20,8 @@ _DP_ViewClass* gPendingView = nullptr;
 // holds 1 to 255 characters; false for an empty or over-long box.
 bool ReadBoxNumber(HWND hDlg, int32_t id, uint32_t& value) {
     int32_t len = GetWindowTextLength(GetDlgItem(hDlg, id));
-    if (len < 1 || len > 255) return false;
+    if (len < 1 || len > 255)
+        return false;
     char text[256];
     GetDlgItemText(hDlg, id, text, sizeof text);
     value = 0;
@@ -51,16 +52,17 @@ int16_t DoDisplayWizard(_DEVICE_INFO* lpdi) {
         // written by older software fills the low bytes and reads right as well.
         uint32_t port = 0;
         size = sizeof port;
-        tcpPort = RegQueryValueEx(hkey, kValTcpPort, nullptr, nullptr, &port, &size) ==
-                          ERROR_SUCCESS
-                      ? port
-                      : kDefaultTcpPort;
+        tcpPort =
+            RegQueryValueEx(hkey, kValTcpPort, nullptr, nullptr, &port, &size) == ERROR_SUCCESS
+                ? port
+                : kDefaultTcpPort;
         RegCloseKey(hkey);
     }
 
     _ModelClass* model = nullptr;
     Model_Constructor(&model, ipAddress, tcpPort);
-    if (!model) return 0;
+    if (!model)
+        return 0;
 
     int16_t result = 0;
     _DP_ViewClass* view = nullptr;
@@ -71,9 +73,9 @@ int16_t DoDisplayWizard(_DEVICE_INFO* lpdi) {
         // The prompt offers Help (template 122): its command handler and help topic exist,
         // and a user entering a network address may well need them.
         gPendingView = view;
-        INT_PTR end = DialogBoxParam(gHInstance, MAKEINTRESOURCE(kDP_TemplateWithHelp),
-                                     lpdi->hwndParent, DP_Ctrl_DialogProc,
-                                     reinterpret_cast<LPARAM>(view));
+        INT_PTR end =
+            DialogBoxParam(gHInstance, MAKEINTRESOURCE(kDP_TemplateWithHelp), lpdi->hwndParent,
+                           DP_Ctrl_DialogProc, reinterpret_cast<LPARAM>(view));
         DP_View_Destructor(&gPendingView); // only a view no dialog took over
         result = end == 1 ? 1 : 0;
     }
@@ -88,13 +90,15 @@ int16_t DoDisplayWizard(_DEVICE_INFO* lpdi) {
 void DP_View_Constructor(_DP_ViewClass** lpthis, _ModelClass* model) {
     auto* view = static_cast<_DP_ViewClass*>(LocalAlloc(LMEM_ZEROINIT, sizeof(_DP_ViewClass)));
     *lpthis = view;
-    if (!view) return;
+    if (!view)
+        return;
     view->hWnd = nullptr;
     view->model = model;
 }
 
 void DP_View_Destructor(_DP_ViewClass** lpthis) {
-    if (!lpthis || !*lpthis) return;
+    if (!lpthis || !*lpthis)
+        return;
     LocalFree(*lpthis);
     *lpthis = nullptr;
 }
@@ -103,7 +107,8 @@ int16_t DP_Ctrl_DialogProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_INITDIALOG: {
         auto* view = reinterpret_cast<_DP_ViewClass*>(lParam);
-        if (view == gPendingView) gPendingView = nullptr;
+        if (view == gPendingView)
+            gPendingView = nullptr;
         view->hWnd = hWnd;
         SetWindowLong(hWnd, DWL_USER, reinterpret_cast<LONG_PTR>(view));
         DP_Ctrl_OnInitDialog(view);
@@ -139,7 +144,8 @@ void DP_Ctrl_OnInitDialog(_DP_ViewClass* view) {
 int16_t DP_Ctrl_OnCommand(_DP_ViewClass* view, WPARAM wParam, LPARAM /*lParam*/) {
     switch (LOWORD(wParam)) {
     case IDOK:
-        if (DP_Ctrl_VerifySettings(view) != 1) return 0;
+        if (DP_Ctrl_VerifySettings(view) != 1)
+            return 0;
         DP_Ctrl_OnApply(view);
         EndDialog(view->hWnd, IDOK);
         return 1;
@@ -155,15 +161,19 @@ int16_t DP_Ctrl_OnCommand(_DP_ViewClass* view, WPARAM wParam, LPARAM /*lParam*/)
 }
 
 // Every entry is accepted: octets wrap to their low 8 bits and the port is taken as typed.
-int16_t DP_Ctrl_VerifySettings(_DP_ViewClass* /*view*/) { return 1; }
+int16_t DP_Ctrl_VerifySettings(_DP_ViewClass* /*view*/) {
+    return 1;
+}
 
 void DP_Ctrl_OnApply(_DP_ViewClass* view) {
     uint32_t ip = 0;
     for (int i = 0; i < 4; ++i) {
         uint32_t octet = 0;
-        if (ReadBoxNumber(view->hWnd, kOctetBoxes[i], octet)) ip |= (octet & 0xFF) << (24 - 8 * i);
+        if (ReadBoxNumber(view->hWnd, kOctetBoxes[i], octet))
+            ip |= (octet & 0xFF) << (24 - 8 * i);
     }
     view->model->ipAddress = ip;
     uint32_t port = 0;
-    if (ReadBoxNumber(view->hWnd, kDP_Ctrl_TcpPort, port)) view->model->tcpPort = port;
+    if (ReadBoxNumber(view->hWnd, kDP_Ctrl_TcpPort, port))
+        view->model->tcpPort = port;
 }

@@ -21,8 +21,7 @@ namespace {
 namespace reg = linvhost::reg;
 using ClassInstallProc = uint16_t (*)(uint16_t, _DEVICE_INFO*);
 
-constexpr uint16_t kInstallDevice = 2, kRemove = 5, kDestroyPrivateData = 12,
-                   kFinishInstall = 24;
+constexpr uint16_t kInstallDevice = 2, kRemove = 5, kDestroyPrivateData = 12, kFinishInstall = 24;
 
 // Four decimal octets 0-255, or nullopt.
 std::optional<uint32_t> ParseIp(const std::string& text) {
@@ -34,14 +33,17 @@ std::optional<uint32_t> ParseIp(const std::string& text) {
         uint32_t value = 0;
         while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9' && pos - start < 3)
             value = value * 10 + uint32_t(text[pos++] - '0');
-        if (pos == start || value > 255) return std::nullopt;
+        if (pos == start || value > 255)
+            return std::nullopt;
         ip = ip << 8 | value;
         if (++octets < 4) {
-            if (pos >= text.size() || text[pos] != '.') return std::nullopt;
+            if (pos >= text.size() || text[pos] != '.')
+                return std::nullopt;
             ++pos;
         }
     }
-    if (pos != text.size()) return std::nullopt;
+    if (pos != text.size())
+        return std::nullopt;
     return ip;
 }
 
@@ -61,9 +63,11 @@ std::string PromptScript(const InstallArgs& a) {
     if (a.ip) {
         uint32_t ip = *ParseIp(*a.ip);
         const int boxes[4] = {1105, 1101, 1103, 1104};
-        for (int i = 0; i < 4; ++i) s << "type " << boxes[i] << " \"" << (ip >> (24 - 8 * i) & 0xFF) << "\"\n";
+        for (int i = 0; i < 4; ++i)
+            s << "type " << boxes[i] << " \"" << (ip >> (24 - 8 * i) & 0xFF) << "\"\n";
     }
-    if (a.tcpPort) s << "type 1087 \"" << *a.tcpPort << "\"\n";
+    if (a.tcpPort)
+        s << "type 1087 \"" << *a.tcpPort << "\"\n";
     s << "ok\n";
     return s.str();
 }
@@ -73,7 +77,8 @@ std::string NextInstance() {
     for (unsigned n = 0; n <= 9999; ++n) {
         char name[8];
         std::snprintf(name, sizeof name, "%04u", n);
-        if (!root || !reg::FindChild(*root, name)) return name;
+        if (!root || !reg::FindChild(*root, name))
+            return name;
     }
     return {};
 }
@@ -86,7 +91,8 @@ void SetText(reg::Key& key, const char* name, const std::string& text) {
 
 int RunInstall(Context& ctx, const InstallArgs& a) {
     auto classInstall = reinterpret_cast<ClassInstallProc>(ctx.InstallerEntry("CLASSINSTALL"));
-    if (!classInstall) return kExitSystemError;
+    if (!classInstall)
+        return kExitSystemError;
     const ModelEntry model = *FindModel(a.model);
 
     std::unique_ptr<linvhost::ui::ScriptedUser> user;
@@ -133,14 +139,14 @@ int RunInstall(Context& ctx, const InstallArgs& a) {
         std::cerr << "linvane: " << error->Message() << "\n";
         return kExitSystemError;
     }
-    if (status != kExitOk) return status;
+    if (status != kExitOk)
+        return status;
 
-    for (const AdapterEntry& adapter : TakeInventory().adapters) {
-        if (adapter.path != path) continue;
+    if (auto adapter = ReadAdapter(path)) {
         if (a.json)
-            std::cout << ToJson(adapter).dump(2) << "\n";
+            std::cout << ToJson(*adapter).dump(2) << "\n";
         else
-            Print(adapter, std::cout);
+            Print(*adapter, std::cout);
     }
     return kExitOk;
 }
@@ -152,7 +158,8 @@ int RunRemove(Context& ctx, const std::string& arg) {
         return kExitSystemError;
     }
     auto classInstall = reinterpret_cast<ClassInstallProc>(ctx.InstallerEntry("CLASSINSTALL"));
-    if (!classInstall) return kExitSystemError;
+    if (!classInstall)
+        return kExitSystemError;
     _DEVICE_INFO* lpdi = nullptr;
     CreateDeviceRecord(&lpdi, nullptr, 0, HKEY_LOCAL_MACHINE, path->c_str(), "ZelkorLinvane",
                        nullptr);
@@ -191,8 +198,8 @@ void AddDeviceCommands(CLI::App& app, Context& ctx) {
     install->add_flag("--json", args->json, "Print the installed adapter as JSON");
     install->callback([&ctx, args] {
         if (args->ip && !ParseIp(*args->ip))
-            throw CLI::ValidationError("--ip", "'" + *args->ip +
-                                                   "' is not four decimal octets 0-255");
+            throw CLI::ValidationError("--ip",
+                                       "'" + *args->ip + "' is not four decimal octets 0-255");
         if (!FindModel(args->model))
             throw CLI::ValidationError("MODEL", "unknown model '" + args->model +
                                                     "' (linvane models lists them)");
@@ -203,7 +210,8 @@ void AddDeviceCommands(CLI::App& app, Context& ctx) {
     auto adapter = std::make_shared<std::string>();
     remove->add_option("ADAPTER", *adapter, "Device key path, ZelkorLinvane\\NNNN or NNNN")
         ->required();
-    remove->callback([&ctx, adapter] { ctx.run = [&ctx, adapter] { return RunRemove(ctx, *adapter); }; });
+    remove->callback(
+        [&ctx, adapter] { ctx.run = [&ctx, adapter] { return RunRemove(ctx, *adapter); }; });
 
     auto* list = app.add_subcommand("list", "List the adapters with their ports, and other ports");
     auto json = std::make_shared<bool>(false);

@@ -10,5 +10,6 @@ namespace linvane {
 void AddRegCommands(CLI::App& app, Context& ctx);
 void AddCommCommands(CLI::App& app, Context& ctx);
 void AddDeviceCommands(CLI::App& app, Context& ctx);
+void AddResourcesCommands(CLI::App& app, Context& ctx);
 
 } // namespace linvane

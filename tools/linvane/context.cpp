@@ -62,7 +62,8 @@ bool Context::SaveRegistry() {
 }
 
 HINSTANCE Context::Library(const std::string& file) {
-    if (auto it = libraries_.find(file); it != libraries_.end()) return it->second;
+    if (auto it = libraries_.find(file); it != libraries_.end())
+        return it->second;
     std::string path = ProgramFolder() + "/" + file;
     HINSTANCE lib = LoadLibrary(path.c_str());
     if (!lib) {
@@ -75,9 +76,11 @@ HINSTANCE Context::Library(const std::string& file) {
 
 void* Context::Entry(const std::string& file, const char* exportName) {
     HINSTANCE lib = Library(file);
-    if (!lib) return nullptr;
+    if (!lib)
+        return nullptr;
     void* entry = GetProcAddress(lib, exportName);
-    if (!entry) std::cerr << "linvane: " << file << " exports no " << exportName << "\n";
+    if (!entry)
+        std::cerr << "linvane: " << file << " exports no " << exportName << "\n";
     return entry;
 }
 

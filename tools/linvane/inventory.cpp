@@ -5,6 +5,7 @@
 #include "linvhost/types.h"
 
 #include <ostream>
+#include <unordered_set>
 
 namespace linvane {
 
@@ -16,7 +17,8 @@ constexpr char kAdapterRoot[] = "Enum\\Root\\ZelkorLinvane";
 
 std::string Text(const reg::Key& key, const char* name) {
     const reg::Value* v = reg::FindValue(key, name);
-    if (!v || v->type != REG_SZ) return {};
+    if (!v || v->type != REG_SZ)
+        return {};
     std::string s(v->data.begin(), v->data.end());
     return s.substr(0, s.find('\0'));
 }
@@ -24,18 +26,22 @@ std::string Text(const reg::Key& key, const char* name) {
 // A little-endian number of up to 4 bytes, or nullopt.
 std::optional<uint32_t> Number(const reg::Key& key, const char* name) {
     const reg::Value* v = reg::FindValue(key, name);
-    if (!v || v->data.empty() || v->data.size() > 4) return std::nullopt;
+    if (!v || v->data.empty() || v->data.size() > 4)
+        return std::nullopt;
     uint32_t n = 0;
-    for (size_t i = v->data.size(); i-- > 0;) n = n << 8 | v->data[i];
+    for (size_t i = v->data.size(); i-- > 0;)
+        n = n << 8 | v->data[i];
     return n;
 }
 
 // The COM number of a port name ("COM" and decimal figures), or nullopt.
 std::optional<uint32_t> ComNumber(const std::string& name) {
-    if (name.size() < 4 || !reg::NamesEqual(name.substr(0, 3), "COM")) return std::nullopt;
+    if (name.size() < 4 || !reg::NamesEqual(name.substr(0, 3), "COM"))
+        return std::nullopt;
     uint64_t n = 0;
     for (size_t i = 3; i < name.size(); ++i) {
-        if (name[i] < '0' || name[i] > '9' || n > 0xFFFFFFFFull) return std::nullopt;
+        if (name[i] < '0' || name[i] > '9' || n > 0xFFFFFFFFull)
+            return std::nullopt;
         n = n * 10 + uint64_t(name[i] - '0');
     }
     return n <= 0xFFFFFFFFull ? std::optional<uint32_t>(uint32_t(n)) : std::nullopt;
@@ -46,7 +52,8 @@ PortEntry ReadPort(const reg::Key& key) {
     p.path = reg::PathOf(key);
     p.portName = Text(key, "PortName");
     p.friendlyName = Text(key, "FRIENDLYNAME");
-    if (p.friendlyName.empty()) p.friendlyName = Text(key, "DeviceDesc");
+    if (p.friendlyName.empty())
+        p.friendlyName = Text(key, "DeviceDesc");
     if (key.parent) {
         const std::string& child = key.parent->name;
         if (child.size() > 5 && reg::NamesEqual(child.substr(0, 5), "CHILD"))
@@ -57,11 +64,12 @@ PortEntry ReadPort(const reg::Key& key) {
 
 } // namespace
 
-std::vector<ModelEntry> Models() {
+std::vector<ModelEntry> ReadModels() {
     std::vector<ModelEntry> models;
     const auto& db = linvhost::devinst::DriverDatabase();
     for (const auto& entry : db) {
-        if (!reg::NamesEqual(entry.className, "ZelkorLinvane")) continue;
+        if (!reg::NamesEqual(entry.className, "ZelkorLinvane"))
+            continue;
         ModelEntry m{entry.hardwareId, entry.description, 0};
         for (const auto& port : db) {
             const std::string& id = port.hardwareId;
@@ -74,16 +82,24 @@ std::vector<ModelEntry> Models() {
     return models;
 }
 
+const std::vector<ModelEntry>& Models() {
+    static const std::vector<ModelEntry> models = ReadModels();
+    return models;
+}
+
 std::optional<ModelEntry> FindModel(const std::string& prefix) {
-    for (auto& m : Models())
-        if (reg::NamesEqual(m.prefix, prefix)) return m;
+    for (const auto& m : Models())
+        if (reg::NamesEqual(m.prefix, prefix))
+            return m;
     return std::nullopt;
 }
 
 std::optional<std::string> ResolveAdapter(const std::string& arg) {
     std::string path = arg;
-    while (!path.empty() && path.back() == '\\') path.pop_back();
-    for (std::string candidate : {path, "Enum\\Root\\" + path, std::string(kAdapterRoot) + "\\" + path}) {
+    while (!path.empty() && path.back() == '\\')
+        path.pop_back();
+    for (std::string candidate :
+         {path, "Enum\\Root\\" + path, std::string(kAdapterRoot) + "\\" + path}) {
         const reg::Key* key = reg::Find(candidate);
         if (key && key->parent && reg::PathOf(*key->parent) == kAdapterRoot)
             return reg::PathOf(*key);
@@ -91,25 +107,37 @@ std::optional<std::string> ResolveAdapter(const std::string& arg) {
     return std::nullopt;
 }
 
+AdapterEntry ReadAdapter(const reg::Key& instance) {
+    AdapterEntry a;
+    a.path = reg::PathOf(instance);
+    a.instance = "ZelkorLinvane\\" + instance.name;
+    a.model = Text(instance, "PortHdIdPrefix");
+    if (auto m = FindModel(a.model))
+        a.modelName = m->name;
+    a.displayName = Text(instance, "Screenname");
+    a.ipAddress = Number(instance, "IpAddress").value_or(0);
+    a.tcpPort = Number(instance, "TcpPort").value_or(771);
+    a.keepAlive = Number(instance, "SendKeepAlive").value_or(0) != 0;
+    for (const std::string& child : linvhost::devinst::ChildDevices(a.path))
+        a.ports.push_back(ReadPort(*reg::Find(child)));
+    return a;
+}
+
+std::optional<AdapterEntry> ReadAdapter(const std::string& path) {
+    const reg::Key* key = reg::Find(path);
+    if (!key)
+        return std::nullopt;
+    return ReadAdapter(*key);
+}
+
 Inventory TakeInventory() {
     Inventory inv;
-    std::vector<std::string> adapterPorts;
+    std::unordered_set<std::string> adapterPorts;
     if (const reg::Key* root = reg::Find(kAdapterRoot)) {
         for (const auto& instance : root->subkeys) {
-            AdapterEntry a;
-            a.path = reg::PathOf(*instance);
-            a.instance = "ZelkorLinvane\\" + instance->name;
-            a.model = Text(*instance, "PortHdIdPrefix");
-            if (auto m = FindModel(a.model)) a.modelName = m->name;
-            a.displayName = Text(*instance, "Screenname");
-            a.ipAddress = Number(*instance, "IpAddress").value_or(0);
-            a.tcpPort = Number(*instance, "TcpPort").value_or(771);
-            a.keepAlive = Number(*instance, "SendKeepAlive").value_or(0) != 0;
-            for (const std::string& child : linvhost::devinst::ChildDevices(a.path)) {
-                a.ports.push_back(ReadPort(*reg::Find(child)));
-                adapterPorts.push_back(reg::PathOf(*reg::Find(child)));
-            }
-            inv.adapters.push_back(std::move(a));
+            inv.adapters.push_back(ReadAdapter(*instance));
+            for (const PortEntry& p : inv.adapters.back().ports)
+                adapterPorts.insert(p.path);
         }
     }
 
@@ -118,16 +146,18 @@ Inventory TakeInventory() {
         for (const auto& enumerator : enumKey->subkeys)
             for (const auto& device : enumerator->subkeys)
                 for (const auto& instance : device->subkeys) {
-                    if (!reg::NamesEqual(Text(*instance, "Class"), "Ports")) continue;
+                    if (!reg::NamesEqual(Text(*instance, "Class"), "Ports"))
+                        continue;
                     PortEntry p = ReadPort(*instance);
-                    if (auto n = ComNumber(p.portName)) holders[*n].push_back(p.path);
-                    bool ofAdapter = false;
-                    for (const auto& path : adapterPorts) ofAdapter |= path == p.path;
-                    if (!ofAdapter) inv.otherPorts.push_back(std::move(p));
+                    if (auto n = ComNumber(p.portName))
+                        holders[*n].push_back(p.path);
+                    if (!adapterPorts.count(p.path))
+                        inv.otherPorts.push_back(std::move(p));
                 }
     }
     for (auto& [n, paths] : holders)
-        if (paths.size() > 1) inv.sharedComNumbers[n] = paths;
+        if (paths.size() > 1)
+            inv.sharedComNumbers[n] = paths;
     return inv;
 }
 
@@ -161,16 +191,19 @@ nlohmann::ordered_json ToJson(const AdapterEntry& a) {
     j["tcpPort"] = a.tcpPort;
     j["keepAlive"] = a.keepAlive;
     j["ports"] = nlohmann::ordered_json::array();
-    for (const auto& p : a.ports) j["ports"].push_back(PortJson(p, true));
+    for (const auto& p : a.ports)
+        j["ports"].push_back(PortJson(p, true));
     return j;
 }
 
 nlohmann::ordered_json ToJson(const Inventory& inv) {
     nlohmann::ordered_json j;
     j["adapters"] = nlohmann::ordered_json::array();
-    for (const auto& a : inv.adapters) j["adapters"].push_back(ToJson(a));
+    for (const auto& a : inv.adapters)
+        j["adapters"].push_back(ToJson(a));
     j["otherPorts"] = nlohmann::ordered_json::array();
-    for (const auto& p : inv.otherPorts) j["otherPorts"].push_back(PortJson(p, false));
+    for (const auto& p : inv.otherPorts)
+        j["otherPorts"].push_back(PortJson(p, false));
     j["sharedComNumbers"] = nlohmann::ordered_json::object();
     for (const auto& [n, paths] : inv.sharedComNumbers)
         j["sharedComNumbers"]["COM" + std::to_string(n)] = paths;
@@ -183,13 +216,15 @@ void Print(const AdapterEntry& a, std::ostream& out) {
         << DottedIp(a.ipAddress) << " port " << a.tcpPort << "  keep-alive "
         << (a.keepAlive ? "on" : "off") << "\n";
     for (const auto& p : a.ports)
-        out << "  port " << p.child + 1 << "  " << (p.portName.empty() ? "-" : p.portName)
-            << "  " << p.friendlyName << "\n";
+        out << "  port " << p.child + 1 << "  " << (p.portName.empty() ? "-" : p.portName) << "  "
+            << p.friendlyName << "\n";
 }
 
 void Print(const Inventory& inv, std::ostream& out) {
-    if (inv.adapters.empty()) out << "No adapters installed.\n";
-    for (const auto& a : inv.adapters) Print(a, out);
+    if (inv.adapters.empty())
+        out << "No adapters installed.\n";
+    for (const auto& a : inv.adapters)
+        Print(a, out);
     if (!inv.otherPorts.empty()) {
         out << "Other ports:\n";
         for (const auto& p : inv.otherPorts)
@@ -198,7 +233,8 @@ void Print(const Inventory& inv, std::ostream& out) {
     }
     for (const auto& [n, paths] : inv.sharedComNumbers) {
         out << "warning: COM" << n << " is held by " << paths.size() << " devices:";
-        for (const auto& p : paths) out << " " << p;
+        for (const auto& p : paths)
+            out << " " << p;
         out << "\n";
     }
 }

@@ -39,6 +39,8 @@ struct Inventory {
 };
 
 Inventory TakeInventory();
+// One adapter by its device key path; nullopt when there is no such key.
+std::optional<AdapterEntry> ReadAdapter(const std::string& path);
 nlohmann::ordered_json ToJson(const Inventory& inv);
 nlohmann::ordered_json ToJson(const AdapterEntry& adapter);
 void Print(const AdapterEntry& adapter, std::ostream& out);
@@ -51,7 +53,7 @@ struct ModelEntry {
     std::string prefix, name;
     uint32_t ports = 0;
 };
-std::vector<ModelEntry> Models();
+const std::vector<ModelEntry>& Models();
 std::optional<ModelEntry> FindModel(const std::string& prefix);
 
 // The adapter's device key for an ADAPTER argument: a key path, "ZelkorLinvane\NNNN" or

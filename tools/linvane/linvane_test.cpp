@@ -138,7 +138,7 @@ TEST_F(LinvaneTest, ErrorsSayWhatAndLeaveTheRegistryAlone) {
 }
 
 TEST_F(LinvaneTest, UnparsableRegistryFileIsRefusedAndNeverOverwritten) {
-    const std::string garbage = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\A]\n\"x\"=hex:1\n";
+    const std::string garbage = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\A]\n\"x\"=hex:zz\n";
     std::ofstream(registry_, std::ios::binary) << garbage;
     for (const char* cmd : {"reg show", "comm get COM1", "comm set COM1 --baud 9600"}) {
         Result r = Run(cmd);
@@ -151,7 +151,15 @@ TEST_F(LinvaneTest, UnparsableRegistryFileIsRefusedAndNeverOverwritten) {
 TEST_F(LinvaneTest, DamagedStoredDcbIsReportedAndCanBeReplacedWhole) {
     ASSERT_EQ(Run("reg import '" + Example("zelkor-wave2.reg") + "'").status, 0);
     // A DCB whose length field says 20.
-    const std::string hex20 = "14000000" "80250000" "11000000" "0000" "0a00" "0a00" "080000" "1113" "0000000000";
+    const std::string hex20 = "14000000"
+                              "80250000"
+                              "11000000"
+                              "0000"
+                              "0a00"
+                              "0a00"
+                              "080000"
+                              "1113"
+                              "0000000000";
     ASSERT_EQ(Run("comm set COM5 --dcb-hex " + hex20).status, 0);
     Result damaged = Run("comm get COM5 --json");
     EXPECT_EQ(damaged.status, 1);
@@ -161,6 +169,128 @@ TEST_F(LinvaneTest, DamagedStoredDcbIsReportedAndCanBeReplacedWhole) {
     EXPECT_EQ(Run("comm set COM5 --baud 9600").status, 1);
     EXPECT_EQ(Run("comm set COM5 --dcb-hex " + std::string("1c") + hex20.substr(2, 54)).status, 0);
     EXPECT_EQ(Run("comm get COM5").status, 0);
+}
+
+std::string Testdata(const char* name) {
+    return std::string("'") + LINV_SOURCE_DIR + "/tools/linvane/testdata/" + name + "'";
+}
+
+TEST_F(LinvaneTest, InstallListAndRemoveAdapters) {
+    Result hub = Run("install zelkorhubz4 --ip 10.0.0.20 --tcp-port 4001 --json");
+    ASSERT_EQ(hub.status, 0) << hub.err;
+    auto a = nlohmann::json::parse(hub.out);
+    EXPECT_EQ(a["instance"], "ZelkorLinvane\\0000");
+    EXPECT_EQ(a["model"], "ZelkorHubZ4");
+    EXPECT_EQ(a["ipAddress"], "10.0.0.20");
+    EXPECT_EQ(a["tcpPort"], 4001);
+    ASSERT_EQ(a["ports"].size(), 4u);
+    EXPECT_EQ(a["ports"][3]["comName"], "COM8");
+    EXPECT_EQ(a["ports"][3]["friendlyName"], "Zelkor Hub Z 4 Port 4 (COM8)");
+
+    Result wave = Run("install ZelkorWave2 --script " + Testdata("address-prompt.ui"));
+    ASSERT_EQ(wave.status, 0) << wave.err;
+    EXPECT_NE(wave.out.find("dialog \"Add New Zelkor Hardware\" ended 1"), std::string::npos);
+    EXPECT_NE(wave.out.find("192.168.1.20 port 950"), std::string::npos) << wave.out;
+    EXPECT_NE(wave.out.find("COM10"), std::string::npos) << wave.out;
+
+    // Another device holding COM9 as well is flagged.
+    std::ofstream(dir_ / "dup.reg") << "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Enum\\Root\\Modem\\0000]\n"
+                                       "\"Class\"=\"Ports\"\n\"PortName\"=\"COM9\"\n";
+    ASSERT_EQ(Run("reg import '" + (dir_ / "dup.reg").string() + "'").status, 0);
+    auto list = nlohmann::json::parse(Run("list --json").out);
+    ASSERT_EQ(list["adapters"].size(), 2u);
+    EXPECT_EQ(list["otherPorts"].size(), 3u);
+    EXPECT_EQ(list["sharedComNumbers"]["COM9"].size(), 2u);
+    EXPECT_NE(Run("list").out.find("warning: COM9 is held by 2 devices"), std::string::npos);
+
+    Result removed = Run("remove 'ZelkorLinvane\\0000'");
+    ASSERT_EQ(removed.status, 0) << removed.err;
+    list = nlohmann::json::parse(Run("list --json").out);
+    ASSERT_EQ(list["adapters"].size(), 1u);
+    EXPECT_EQ(list["adapters"][0]["instance"], "ZelkorLinvane\\0001");
+    const std::string text = ReadFile(registry_);
+    for (const char* gone : {"COM5", "CHILD0002\\Root&ZelkorLinvane&0000", "ZelkorLinvane\\0000]"})
+        EXPECT_EQ(text.find(gone), std::string::npos) << gone;
+    EXPECT_EQ(Run("remove 0000").status, 1);
+}
+
+TEST_F(LinvaneTest, RefusedOrCancelledInstallLeavesTheRegistryAsItWas) {
+    ASSERT_EQ(Run("list").status, 0);
+    const std::string before = ReadFile(registry_);
+    for (const char* usage :
+         {"install ZelkorWav", "install ZelkorWave2 --ip 10.0.0",
+          "install ZelkorWave2 --ip 10.0.0.256", "install ZelkorWave2 --ip 10.0.0.1.2",
+          "install ZelkorWave2 --ip a.b.c.d", "install ZelkorWave2 --tcp-port 0",
+          "install ZelkorWave2 --tcp-port 65536"})
+        EXPECT_EQ(Run(usage).status, 2) << usage;
+
+    Result cancelled = Run("install ZelkorWave2 --script " + Testdata("cancel-prompt.ui"));
+    EXPECT_EQ(cancelled.status, 1);
+    EXPECT_NE(cancelled.out.find("message"), std::string::npos) << cancelled.out;
+    EXPECT_NE(cancelled.err.find("cancelled"), std::string::npos) << cancelled.err;
+
+    // A script that leaves the prompt open is an error at its last line.
+    std::ofstream(dir_ / "short.ui") << "type 1105 \"10\"\n";
+    Result unfinished = Run("install ZelkorWave2 --script '" + (dir_ / "short.ui").string() + "'");
+    EXPECT_EQ(unfinished.status, 1);
+    EXPECT_NE(unfinished.err.find("short.ui:"), std::string::npos) << unfinished.err;
+    EXPECT_EQ(ReadFile(registry_), before);
+}
+
+TEST_F(LinvaneTest, ResourcesListAndShowTemplatesUnderAScript) {
+    auto script = [](const char* name) {
+        return std::string(LINV_SOURCE_DIR) + "/tools/linvane/testdata/" + name;
+    };
+    struct Case {
+        std::string args;
+        int status;
+        std::vector<std::string> out; // lines expected in this order
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {"resources linvprop",
+         0,
+         {"library \"LINVPROP\" \"Zelkor Linvane Property Sheet Provider\" 1.0.10.0",
+          "string 503 \"There is not enough memory to view the dialog.\\n\\nPlease close some "
+          "windows or programs and try again.\"",
+          "bitmap 171 18x30 4-bit 464 bytes", "dialog 156 \"Device Configuration\" 252x159"},
+         ""},
+        {"resources linvinst --dialog 121 --script '" + script("review-121.ui") + "'",
+         0,
+         {"dialog \"Add New Zelkor Hardware\" opened", "control 1105 edit \"192\" enabled",
+          "control 1087 edit \"771\" enabled focus", "dialog \"Add New Zelkor Hardware\" ended 1"},
+         ""},
+        {"resources linvprop --dialog 156 --page --script '" + script("review-156.ui") + "'",
+         0,
+         {"sheet \"Device Configuration Properties\" opened",
+          "page \"Device Configuration\" active",
+          "control 1101 listbox owner-drawn \"\" enabled focus",
+          "sheet \"Device Configuration Properties\" ended 0"},
+         ""},
+        {"resources linvprop --dialog 146 --script '" + script("review-error.ui") + "'",
+         1,
+         {"dialog \"Renumber Ports\" ended -1"},
+         "review-error.ui:2: dialog \"Renumber Ports\" has no control 4242"},
+        {"resources linvprop --dialog 999 --script '" + script("review-156.ui") + "'",
+         1,
+         {},
+         "LINVPROP has no dialog 999"},
+        {"resources linvprop --dialog 156", 2, {}, "--script"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        Result r = Run(c.args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        size_t at = 0;
+        for (const auto& line : c.out) {
+            size_t found = r.out.find(line, at);
+            EXPECT_NE(found, std::string::npos) << line << "\n" << r.out;
+            if (found != std::string::npos)
+                at = found + line.size();
+        }
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(fs::exists(registry_)); // the registry is never touched
 }
 
 } // namespace

@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
     linvane::AddRegCommands(app, ctx);
     linvane::AddCommCommands(app, ctx);
     linvane::AddDeviceCommands(app, ctx);
+    linvane::AddResourcesCommands(app, ctx);
 
     try {
         app.parse(argc, argv);

@@ -1,5 +1,19 @@
 // Registry persistence: the REGEDIT4 text form of the store, and a registry file held
 // for the length of one command (locked, loaded, saved atomically).
+//
+// The file format (see host/registry/regfile.cpp for the details):
+// - Written: "REGEDIT4", a blank line, then every key as "[HKEY_LOCAL_MACHINE\...]",
+//   parent first, siblings in the store's order, empty keys included, each followed by its
+//   values in the store's order and one blank line. Lines end in CR LF, as the registry
+//   editors write them. A type-1 value that is printable text (bytes 0x20-0x7E) followed by
+//   a NUL, optionally with one more byte of padding ("length + 2"), is written as
+//   "name"="text"; type 3 as hex:..., every other value as hex(n):..., wrapped as the
+//   editors wrap it. Names and text are written byte for byte, with a backslash written as
+//   \\ and a double quote as \".
+// - Read: REGEDIT4 (8-bit bytes) and "Windows Registry Editor Version 5.00" in UTF-16LE with
+//   its byte-order mark. The store's 8-bit form is Latin-1: each byte is the character of
+//   the same number, so a UTF-16 file's quoted strings and names are converted to Latin-1
+//   and a character above U+00FF makes its line bad. hex data is kept byte for byte.
 #pragma once
 
 #include <cstddef>
@@ -21,8 +35,12 @@ struct Problem {
 
 struct ImportOptions {
     // false (strict): a bad line refuses the whole file and nothing changes.
-    // true: each bad line is skipped and reported, the rest is imported.
+    // true: each bad line is skipped and reported, the rest is imported (the values that
+    // follow a refused key line are dropped with it, without a report of their own).
     bool skipBadLines = false;
+    // true: the store is emptied (reg::Reset) before the file is applied; like every change,
+    // only when the file is accepted.
+    bool replace = false;
 };
 
 struct ImportResult {
@@ -38,8 +56,19 @@ ImportResult ImportBytes(std::string_view bytes, const std::string& fileName,
 ImportResult ImportFile(const std::string& path, const ImportOptions& options);
 
 // REGEDIT4 text of the key at `keyPath` (below the local-machine root; "" for the whole
-// registry) and everything below it; nullopt when there is no such key.
+// registry) and everything below it; nullopt when there is no such key or a name cannot be
+// written (see ExportTo). Below the root, the key's ancestors come first as empty sections
+// so that the text stands alone for every reader.
 std::optional<std::string> ExportText(std::string_view keyPath);
+
+enum class ExportStatus {
+    ok,
+    noSuchKey,
+    unwritableName, // a key or value name holding a NUL, CR or LF: no line can carry it
+};
+// As ExportText, into `out` (replaced; its capacity is reused). On unwritableName,
+// `badPath` (when given) names the key and value that cannot be written.
+ExportStatus ExportTo(std::string_view keyPath, std::string& out, std::string* badPath = nullptr);
 
 } // namespace linvhost::regfile
 
@@ -50,9 +79,14 @@ namespace linvhost::regdisk {
 bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string& error);
 
 // A registry file held for one command. Open takes an exclusive lock on "<path>.lock"
-// (waiting for another command to finish), creates the file from `defaultText` when it
-// does not exist, and loads it into the store, replacing the store's content. A file that
-// does not parse is refused and never overwritten. The lock is held until destruction.
+// (waiting for another command to finish), creates the file (and its missing folders) from
+// `defaultText` when it does not exist, and loads it into the store, replacing the store's
+// content. A file that does not parse is refused and never overwritten; the store is then
+// left as it was. The lock is held until destruction. It is an flock on an open file
+// description of its own: a second Open of the same path in the same process waits too (on
+// one thread: forever), so a process holds one session per registry at a time. The lock's
+// descriptor is close-on-exec; a child forked without exec shares the lock until it closes
+// its copy (destroying its copy of the session does).
 class RegistrySession {
   public:
     static std::unique_ptr<RegistrySession> Open(const std::string& path,

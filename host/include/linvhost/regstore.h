@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,10 +19,10 @@ struct Value {
 };
 
 struct Key {
-    std::string name;             // spelling as first written
-    Key* parent = nullptr;        // null for the root
-    bool deleted = false;         // set when the key was removed while a handle held it
-    std::vector<Value> values;    // in the order they were first written
+    std::string name;          // spelling as first written
+    Key* parent = nullptr;     // null for the root
+    bool deleted = false;      // set when the key was removed while a handle held it
+    std::vector<Value> values; // in the order they were first written
     std::vector<std::shared_ptr<Key>> subkeys; // case-insensitive alphabetical order
 };
 
@@ -45,6 +46,13 @@ bool DeleteTree(std::string_view path);
 std::string PathOf(const Key& key);
 
 const Value* FindValue(const Key& key, std::string_view name);
+// A string value as its readers see it (the bytes up to the first NUL); nullopt when the
+// key or the value is absent, or the value is not a string.
+std::optional<std::string> ReadString(const Key& key, std::string_view name);
+std::optional<std::string> ReadString(std::string_view path, std::string_view name);
+// Sets a string value with its terminator; the path form creates the key when needed.
+void WriteString(Key& key, std::string_view name, std::string_view text);
+void WriteString(std::string_view path, std::string_view name, std::string_view text);
 void SetValue(Key& key, std::string_view name, uint32_t type, std::vector<uint8_t> data);
 bool DeleteValue(Key& key, std::string_view name);
 

@@ -19,34 +19,42 @@ namespace linvhost::res {
 
 // One control of a dialog template. `cls` is the control's window class ("BUTTON",
 // "EDIT", "STATIC", "COMBOBOX", "LISTBOX"); `style` holds the window and class style bits
-// (see window.h); positions are in dialog units.
+// (see styles.h), WS_CHILD and WS_VISIBLE included; positions are in dialog units.
 struct ControlTemplate {
     int32_t id = -1; // -1 for controls without an id (static texts, group boxes, pictures)
     std::string cls;
     uint32_t style = 0;
     std::string text; // for a picture: the bitmap resource number in decimal
     int16_t x = 0, y = 0, cx = 0, cy = 0;
+
+    bool operator==(const ControlTemplate&) const = default;
 };
 
 struct DialogTemplate {
     uint16_t id = 0;
     std::string caption;
-    uint32_t style = 0;
+    uint32_t style = 0; // window and DS_ styles; DS_SETFONT when `font` is given
     int16_t x = 0, y = 0, cx = 0, cy = 0;
     std::string font;
     uint16_t pointSize = 0;
     std::vector<ControlTemplate> controls; // in template order (also the tab order)
+
+    bool operator==(const DialogTemplate&) const = default;
 };
 
 struct StringEntry {
     uint16_t id = 0;
     std::string text;
+
+    bool operator==(const StringEntry&) const = default;
 };
 
 // A device-independent bitmap as stored: the 40-byte header, the colour table, the bits.
 struct Bitmap {
     uint16_t id = 0;
     std::vector<uint8_t> dib;
+
+    bool operator==(const Bitmap&) const = default;
 };
 
 struct VersionInfo {
@@ -54,6 +62,8 @@ struct VersionInfo {
     uint16_t productVersion[4] = {};
     std::string moduleName;  // e.g. "LINVPROP"
     std::string description; // e.g. "Zelkor Linvane Property Sheet Provider"
+
+    bool operator==(const VersionInfo&) const = default;
 };
 
 struct ResourceSet {
@@ -61,9 +71,12 @@ struct ResourceSet {
     std::vector<DialogTemplate> dialogs;
     std::vector<Bitmap> bitmaps;
     VersionInfo version;
+
+    bool operator==(const ResourceSet&) const = default;
 };
 
-// The module's resources (loaded from its image on first use); null for an unknown handle.
+// The module's resources (loaded from its image on first use); null for an unknown handle,
+// an empty set for a module whose file carries no readable resources.
 const ResourceSet* Resources(HINSTANCE hinst);
 const DialogTemplate* FindDialog(HINSTANCE hinst, uint16_t id);
 const Bitmap* FindBitmap(HINSTANCE hinst, uint16_t id);
@@ -71,7 +84,8 @@ const Bitmap* FindBitmap(HINSTANCE hinst, uint16_t id);
 const std::string* FindString(HINSTANCE hinst, uint16_t id);
 
 // A module that exists only in memory, with the given resources: lets tests run dialogs
-// of their own without a library file. Released with DestroyTestModule.
+// of their own without a library file. Released with DestroyTestModule, which ignores
+// handles made by LoadLibrary (FreeLibrary releases those).
 HINSTANCE CreateTestModule(ResourceSet resources);
 void DestroyTestModule(HINSTANCE hinst);
 

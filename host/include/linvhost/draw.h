@@ -1,0 +1,177 @@
+// Drawing: device contexts, GDI objects (fonts, bitmaps, brushes), colours, text output,
+// block transfers and rectangles. The host is headless: a device context draws nothing
+// on a screen but records every operation, so that tests and the transcript can tell
+// what a window or an owner-drawn row shows.
+#pragma once
+
+#include "linvhost/types.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using UINT = uint32_t;
+using COLORREF = uint32_t; // 0x00BBGGRR
+
+struct linv_gdiobj;
+struct linv_dc;
+struct linv_rsrc;
+struct linv_rsrcdata;
+using HGDIOBJ = linv_gdiobj*;
+using HFONT = linv_gdiobj*;
+using HBITMAP = linv_gdiobj*;
+using HBRUSH = linv_gdiobj*;
+using HDC = linv_dc*;
+using HRSRC = linv_rsrc*;
+using HGLOBAL = linv_rsrcdata*;
+
+struct RECT {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+struct TEXTMETRIC {
+    int32_t tmHeight = 0;
+    int32_t tmAscent = 0;
+    int32_t tmDescent = 0;
+    int32_t tmInternalLeading = 0;
+    int32_t tmExternalLeading = 0;
+    int32_t tmAveCharWidth = 0;
+    int32_t tmMaxCharWidth = 0;
+};
+
+// Header of a device-independent bitmap (40 bytes in a resource, little-endian).
+struct BITMAPINFOHEADER {
+    uint32_t biSize;
+    int32_t biWidth;
+    int32_t biHeight;
+    uint16_t biPlanes;
+    uint16_t biBitCount;
+    uint32_t biCompression;
+    uint32_t biSizeImage;
+    int32_t biXPelsPerMeter;
+    int32_t biYPelsPerMeter;
+    uint32_t biClrUsed;
+    uint32_t biClrImportant;
+};
+static_assert(sizeof(BITMAPINFOHEADER) == 40);
+
+struct RGBQUAD {
+    uint8_t rgbBlue, rgbGreen, rgbRed, rgbReserved;
+};
+
+struct BITMAPINFO {
+    BITMAPINFOHEADER bmiHeader;
+    RGBQUAD bmiColors[1]; // followed by the rest of the colour table
+};
+
+constexpr COLORREF RGB(uint8_t r, uint8_t g, uint8_t b) {
+    return uint32_t(r) | (uint32_t(g) << 8) | (uint32_t(b) << 16);
+}
+
+// System colour indices.
+inline constexpr int COLOR_WINDOW = 5;
+inline constexpr int COLOR_WINDOWTEXT = 8;
+inline constexpr int COLOR_HIGHLIGHT = 13;
+inline constexpr int COLOR_HIGHLIGHTTEXT = 14;
+inline constexpr int COLOR_BTNFACE = 15;
+inline constexpr int COLOR_GRAYTEXT = 17;
+
+// ExtTextOut options.
+inline constexpr UINT ETO_OPAQUE = 0x0002;
+inline constexpr UINT ETO_CLIPPED = 0x0004;
+// Raster operation of a plain copy.
+inline constexpr uint32_t SRCCOPY = 0x00CC0020u;
+// CreateDIBitmap: initialise from the bits; the colour table holds RGB colours.
+inline constexpr uint32_t CBM_INIT = 0x04u;
+inline constexpr UINT DIB_RGB_COLORS = 0;
+// Stock objects.
+inline constexpr int SYSTEM_FONT = 13;
+// Resource type of bitmaps.
+inline const char* const RT_BITMAP = reinterpret_cast<const char*>(uintptr_t{2});
+
+extern "C" {
+
+// A device context of a window (of the screen when hwnd is null); give it back with
+// ReleaseDC.
+HDC GetDC(HWND hwnd);
+int32_t ReleaseDC(HWND hwnd, HDC hdc);
+// A memory device context whose drawing surface is the bitmap selected into it.
+HDC CreateCompatibleDC(HDC hdc);
+int32_t DeleteDC(HDC hdc);
+
+// Selects a font, bitmap or brush into the context and returns the one it replaces
+// (null when the object is of no selectable kind). A memory context starts with a 1 x 1
+// stock bitmap, every context with the system font and a white brush.
+HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj);
+// Frees a font, bitmap or brush; stock objects and objects still selected are refused.
+int32_t DeleteObject(HGDIOBJ obj);
+HGDIOBJ GetStockObject(int32_t which);
+// A font of the given height in pixels (negative: character height, as the platform).
+HFONT CreateFont(int32_t height, const char* face);
+HBRUSH CreateSolidBrush(COLORREF colour);
+
+int32_t GetTextMetrics(HDC hdc, TEXTMETRIC* tm);
+COLORREF GetSysColor(int32_t index);
+COLORREF SetTextColor(HDC hdc, COLORREF colour); // returns the previous colour
+COLORREF SetBkColor(HDC hdc, COLORREF colour);
+
+// Text output. With ETO_OPAQUE the rectangle is first filled with the background colour
+// (an empty text with ETO_OPAQUE only fills it).
+int32_t ExtTextOut(HDC hdc, int32_t x, int32_t y, UINT options, const RECT* rect, const char* text,
+                   UINT count, const int32_t* dx);
+int32_t TextOut(HDC hdc, int32_t x, int32_t y, const char* text, int32_t count);
+int32_t BitBlt(HDC dst, int32_t x, int32_t y, int32_t cx, int32_t cy, HDC src, int32_t xSrc,
+               int32_t ySrc, uint32_t rop);
+int32_t FillRect(HDC hdc, const RECT* rect, HBRUSH brush);
+int32_t Rectangle(HDC hdc, int32_t left, int32_t top, int32_t right, int32_t bottom);
+int32_t DrawFocusRect(HDC hdc, const RECT* rect);
+
+// A device-dependent bitmap made from a device-independent one (header, colour table of
+// `info`, pixel bits). Only 1, 4 and 8 bits per pixel with a colour table are supported.
+HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, uint32_t init, const void* bits,
+                       const BITMAPINFO* info, UINT usage);
+// The bitmap resource `name` (MAKEINTRESOURCE number) of a module, as a bitmap object.
+HBITMAP LoadBitmap(HINSTANCE hinst, const char* name);
+
+// Resource access in three steps, as the platform: find, load, lock. LockResource gives
+// a writable copy of the resource's bytes (a bitmap: header, colour table, bits) that
+// lives until FreeResource.
+HRSRC FindResource(HINSTANCE hinst, const char* name, const char* type);
+HGLOBAL LoadResource(HINSTANCE hinst, HRSRC res);
+void* LockResource(HGLOBAL data);
+int32_t UnlockResource(HGLOBAL data);
+int32_t FreeResource(HGLOBAL data);
+
+} // extern "C"
+
+namespace linvhost::draw {
+
+// One recorded drawing operation.
+struct Op {
+    enum Kind { Text, Fill, Blit, FocusRect } kind = Text;
+    std::string text;        // Text: the characters drawn
+    int32_t x = 0, y = 0;    // Text: origin; Blit: destination
+    RECT rect;               // Text: clip/opaque rectangle; Fill, FocusRect: the rectangle
+    COLORREF fg = 0, bg = 0; // Text: text and background colours; Fill: the colour
+    bool opaque = false;     // Text: the rectangle was filled with bg
+    int32_t cx = 0, cy = 0, xSrc = 0, ySrc = 0; // Blit
+    HBITMAP source = nullptr;                   // Blit: the bitmap of the source context
+};
+
+// The operations recorded on a context since it was made (or cleared).
+const std::vector<Op>& Ops(HDC hdc);
+void ClearOps(HDC hdc);
+
+// Size in pixels of a bitmap object; the colour of one of its pixels (device-dependent
+// bitmaps keep the colours of their source, after the colour table).
+bool BitmapSize(HBITMAP bmp, int32_t* cx, int32_t* cy);
+COLORREF BitmapPixel(HBITMAP bmp, int32_t x, int32_t y);
+
+// Character height of a font, in pixels.
+int32_t FontHeight(HFONT font);
+
+// Objects and contexts made and not yet freed (stock objects excluded), for leak checks.
+size_t LiveObjects();
+size_t LiveContexts();
+
+} // namespace linvhost::draw

@@ -1,0 +1,274 @@
+#include "linvhost/regfile.h"
+#include "linvhost/regstore.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace reg = linvhost::reg;
+using linvhost::regdisk::RegistrySession;
+using linvhost::regdisk::WriteFileAtomic;
+
+const char kDefault[] = "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Enum]\r\n\r\n"
+                        "[HKEY_LOCAL_MACHINE\\Hardware\\DeviceMap\\SerialComm]\r\n\r\n";
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteAll(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+ino_t Inode(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+class RegDiskTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        reg::Reset();
+        std::string pattern = (fs::temp_directory_path() / "regdisk.XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        path_ = dir_ + "/system.reg";
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(dir_, ec);
+    }
+    // Names in the test folder, sorted.
+    std::vector<std::string> Entries() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir_))
+            names.push_back(e.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::string dir_;
+    std::string path_;
+};
+
+TEST_F(RegDiskTest, AtomicWriteReplacesTheFileAndLeavesNoTemporaryFile) {
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomic(path_, "first", error)) << error;
+    ::chmod(path_.c_str(), 0640);
+    ASSERT_TRUE(WriteFileAtomic(path_, "second", error)) << error;
+    EXPECT_EQ(ReadAll(path_), "second");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"system.reg"});
+    struct stat st {};
+    ASSERT_EQ(::stat(path_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u); // the permissions of the file it replaced
+}
+
+struct FailedWrite {
+    const char* what;
+    // Prepares the failure; may point the write at another target. Runs in a child process
+    // when `inChild` (for process-wide limits).
+    std::function<void(const std::string& dir, std::string& target)> setUp;
+    bool inChild = false;
+    bool needsNonRoot = false; // root writes into any folder
+};
+
+TEST_F(RegDiskTest, AFailedSaveLeavesTheOldFileIntact) {
+    const std::vector<FailedWrite> cases = {
+        {"write fails (file size limit)",
+         [](const std::string&, std::string&) {
+             struct rlimit limit {};
+             ::getrlimit(RLIMIT_FSIZE, &limit);
+             limit.rlim_cur = 4096;
+             ::setrlimit(RLIMIT_FSIZE, &limit);
+             std::signal(SIGXFSZ, SIG_IGN);
+         },
+         true},
+        {"rename fails (the target is a folder)",
+         [](const std::string& dir, std::string& target) {
+             target = dir + "/folder";
+             fs::create_directory(target);
+             WriteAll(target + "/inside", "x");
+         }},
+        {"folder not writable",
+         [](const std::string& dir, std::string&) { ::chmod(dir.c_str(), 0555); }, false, true},
+    };
+    const std::string big(1 << 20, 'n');
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsNonRoot && ::geteuid() == 0)
+            continue;
+        TearDown();
+        SetUp();
+        const std::string old = "REGEDIT4\r\n\r\nold content\r\n";
+        WriteAll(path_, old);
+        std::string target = path_;
+        std::string error;
+        bool failed;
+        if (c.inChild) {
+            pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                c.setUp(dir_, target);
+                bool ok = WriteFileAtomic(target, big, error);
+                ::_exit(ok ? 1 : error.find("cannot write") != std::string::npos ? 0 : 2);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status));
+            failed = WEXITSTATUS(status) == 0;
+        } else {
+            c.setUp(dir_, target);
+            failed = !WriteFileAtomic(target, big, error);
+            EXPECT_FALSE(error.empty());
+            ::chmod(dir_.c_str(), 0700);
+        }
+        EXPECT_TRUE(failed);
+        EXPECT_EQ(ReadAll(path_), old);
+        std::vector<std::string> expected{"system.reg"};
+        if (target != path_)
+            expected.insert(expected.begin(), "folder");
+        EXPECT_EQ(Entries(), expected); // no temporary file left
+    }
+}
+
+TEST_F(RegDiskTest, OpenCreatesTheFileAndItsFoldersFromTheDefaultText) {
+    const std::string path = dir_ + "/etc/linvane/system.reg";
+    std::string error;
+    {
+        auto session = RegistrySession::Open(path, kDefault, error);
+        ASSERT_TRUE(session) << error;
+        EXPECT_EQ(session->Path(), path);
+        EXPECT_EQ(ReadAll(path), kDefault);
+        EXPECT_TRUE(reg::Find("Hardware\\DeviceMap\\SerialComm"));
+        EXPECT_TRUE(fs::exists(path + ".lock"));
+    }
+    reg::Reset();
+    auto again = RegistrySession::Open(path, "not used: the file exists", error);
+    ASSERT_TRUE(again) << error;
+    EXPECT_TRUE(reg::Find("Hardware\\DeviceMap\\SerialComm"));
+}
+
+TEST_F(RegDiskTest, LoadReplacesTheStoreAndSaveWritesOnlyChanges) {
+    WriteAll(path_, kDefault);
+    reg::SetValue(*reg::Create("Stale"), "v", 3, {1});
+    std::string error;
+    auto session = RegistrySession::Open(path_, kDefault, error);
+    ASSERT_TRUE(session) << error;
+    EXPECT_FALSE(reg::Find("Stale"));
+
+    // Unchanged: the file is left alone (same inode, so no rename happened).
+    const ino_t inode = Inode(path_);
+    ASSERT_TRUE(session->Save(error)) << error;
+    EXPECT_EQ(Inode(path_), inode);
+    EXPECT_EQ(ReadAll(path_), kDefault);
+
+    reg::SetValue(*reg::Create("Enum\\Root\\ZelkorLinvane\\0000"), "TcpPort", 3, {3, 3, 0, 0});
+    ASSERT_TRUE(session->Save(error)) << error;
+    EXPECT_NE(Inode(path_), inode);
+    EXPECT_EQ(ReadAll(path_), *linvhost::regfile::ExportText(""));
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"system.reg", "system.reg.lock"}));
+    const ino_t saved = Inode(path_);
+    ASSERT_TRUE(session->Save(error)) << error; // nothing new since the save
+    EXPECT_EQ(Inode(path_), saved);
+}
+
+TEST_F(RegDiskTest, AnUnparsableFileIsRefusedAndLeftAsItWas) {
+    const std::string bad = "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\A]\r\n\"v\"=hex:zz\r\n";
+    WriteAll(path_, bad);
+    reg::SetValue(*reg::Create("Before"), "v", 3, {1});
+    std::string error;
+    auto session = RegistrySession::Open(path_, kDefault, error);
+    EXPECT_FALSE(session);
+    EXPECT_EQ(error, path_ + ":4: bad hex data: a byte is not 1 or 2 hex figures");
+    EXPECT_EQ(ReadAll(path_), bad);
+    EXPECT_TRUE(reg::Find("Before")); // the store is left as it was
+    // The lock was released: the next command gets in (and is refused the same way).
+    EXPECT_FALSE(RegistrySession::Open(path_, kDefault, error));
+
+    // A default text that does not parse is not written.
+    const std::string fresh = dir_ + "/fresh.reg";
+    EXPECT_FALSE(RegistrySession::Open(fresh, "REGEDIT4\n\njunk\n", error));
+    EXPECT_EQ(error, fresh + " (default):3: unrecognized line");
+    EXPECT_FALSE(fs::exists(fresh));
+}
+
+TEST_F(RegDiskTest, AStoreThatCannotBeWrittenIsNotSaved) {
+    WriteAll(path_, kDefault);
+    std::string error;
+    auto session = RegistrySession::Open(path_, kDefault, error);
+    ASSERT_TRUE(session) << error;
+    reg::SetValue(*reg::Create("Enum"), "line\nbreak", 3, {});
+    EXPECT_FALSE(session->Save(error));
+    EXPECT_EQ(error, path_ + ": cannot be saved: a name holds a NUL, CR or LF: "
+                             "HKEY_LOCAL_MACHINE\\Enum value \"line\\x0abreak\"");
+    EXPECT_EQ(ReadAll(path_), kDefault);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"system.reg", "system.reg.lock"}));
+}
+
+// Two commands on one registry: the second waits for the first to save and release the
+// lock, then loads what the first saved, so neither loses the other's change.
+TEST_F(RegDiskTest, ASecondSessionWaitsForTheLock) {
+    std::string error;
+    auto first = RegistrySession::Open(path_, kDefault, error);
+    ASSERT_TRUE(first) << error;
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The child's copy of the lock descriptor shares the parent's lock: let it go (the
+        // parent's descriptor keeps the lock held).
+        first.reset();
+        ::close(ready[0]);
+        char byte = 1;
+        if (::write(ready[1], &byte, 1) != 1)
+            ::_exit(3);
+        std::string childError;
+        auto second = RegistrySession::Open(path_, kDefault, childError);
+        if (!second)
+            ::_exit(4);
+        if (!reg::Find("First"))
+            ::_exit(5); // the first command's change is there
+        reg::Create("Second");
+        ::_exit(second->Save(childError) ? 0 : 6);
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, WNOHANG), 0) << "the second session did not wait";
+    reg::Create("First");
+    ASSERT_TRUE(first->Save(error)) << error;
+    first.reset();
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    auto third = RegistrySession::Open(path_, kDefault, error);
+    ASSERT_TRUE(third) << error;
+    EXPECT_TRUE(reg::Find("First"));
+    EXPECT_TRUE(reg::Find("Second"));
+}
+
+} // namespace

@@ -1,0 +1,851 @@
+// The REGEDIT4 text form of the registry store: export and import.
+//
+// Written form (the narrow form that Windows regedit, Wine's regedit and hivexregedit
+// --merge all read):
+//   REGEDIT4<CRLF>
+//   <CRLF>
+//   [HKEY_LOCAL_MACHINE\Key]<CRLF>           every key, parent first, empty keys too
+//   "name"="text"<CRLF>                      type 1, printable text + NUL (+ 1 padding byte)
+//   @=hex:01,02<CRLF>                        type 3, any length ("@" is the default value)
+//   "other"=hex(4):01,00,00,00<CRLF>         every other type, and type 1 that is not text
+//   <CRLF>                                   one blank line after each key's values
+// Printable means the bytes 0x20 to 0x7E; a type-1 value holding any other byte before its
+// terminator, no terminator, or more than one byte after it is written as hex(1). Long hex
+// data is wrapped as the editors wrap it: after the comma that brings a line to 77 or more
+// characters comes "\", the line end and two spaces. Names are written byte for byte
+// (bytes 0x80-0xFF as they are: the 8-bit form is Latin-1) with \\ and \" escaped; a
+// name holding NUL, CR or LF cannot be written and fails the export. The root key
+// appears as [HKEY_LOCAL_MACHINE] only when it holds values.
+//
+// Read form: the header "REGEDIT4" (8-bit bytes) or "Windows Registry Editor Version 5.00"
+// (either header; a file starting with the UTF-16LE byte-order mark is decoded to
+// Latin-1 first), lines ending in LF, CR LF or CR; blank lines; comment lines starting with
+// ";"; leading blanks before any line; key lines [HKEY_LOCAL_MACHINE\...] (the root name in
+// any case) and [-HKEY_LOCAL_MACHINE\...] (delete the key and everything below it, not an
+// error when absent); value lines "name"=... or @=... with blanks allowed around "=", whose
+// data is "text" (type 1: the text and a NUL), dword:XXXXXXXX (type 4: 1 to 8 hex figures,
+// 4 bytes little-endian), hex:... (type 3), hex(n):... (type n, 1 to 8 hex figures), or "-"
+// (delete the value). hex data is a comma-separated list of bytes of 1 or 2 hex figures;
+// a line ending in "\" continues on the next line. Only \\ and \" are escapes. The
+// merge follows the file: a key line creates the key with its missing ancestors; a value
+// line sets (or replaces, keeping its place) the value.
+#include "linvhost/regfile.h"
+#include "linvhost/regstore.h"
+#include "linvhost/types.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace linvhost::regfile {
+namespace {
+
+constexpr std::string_view kHeader4 = "REGEDIT4";
+constexpr std::string_view kHeader5 = "Windows Registry Editor Version 5.00";
+constexpr std::string_view kRootName = "HKEY_LOCAL_MACHINE";
+constexpr std::string_view kEol = "\r\n";
+constexpr std::string_view kHexBreak = "\\\r\n  ";
+constexpr size_t kMaxKeyName = 255;
+constexpr size_t kHexWrapColumn = 77;
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+bool IsPrintable(uint8_t c) {
+    return c >= 0x20 && c <= 0x7E;
+}
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view TrimLeft(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size() && IsBlank(s[i]))
+        ++i;
+    return s.substr(i);
+}
+std::string_view TrimRight(std::string_view s) {
+    size_t n = s.size();
+    while (n > 0 && IsBlank(s[n - 1]))
+        --n;
+    return s.substr(0, n);
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
+    return s.size() >= prefix.size() && reg::NamesEqual(s.substr(0, prefix.size()), prefix);
+}
+
+// 1 to 8 hex figures, the whole of `s`.
+bool ParseHex32(std::string_view s, uint32_t& value) {
+    if (s.empty() || s.size() > 8)
+        return false;
+    value = 0;
+    for (char c : s) {
+        int h = HexValue(c);
+        if (h < 0)
+            return false;
+        value = value << 4 | static_cast<uint32_t>(h);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Export
+
+bool NameWritable(std::string_view name) {
+    return name.find_first_of(std::string_view("\0\r\n", 3)) == std::string_view::npos;
+}
+
+// Appends `s` with \ and " escaped; returns the number of characters appended.
+size_t AppendEscaped(std::string& out, std::string_view s) {
+    size_t added = s.size();
+    size_t start = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        char c = s[i];
+        if (c == '\\' || c == '"') {
+            out.append(s.data() + start, i - start);
+            out.push_back('\\');
+            out.push_back(c);
+            start = i + 1;
+            ++added;
+        }
+    }
+    out.append(s.data() + start, s.size() - start);
+    return added;
+}
+
+// Length of the text when `data` is a type-1 value written as "text": printable bytes,
+// then a NUL, then at most one more byte; npos otherwise.
+size_t TextLength(const std::vector<uint8_t>& data) {
+    size_t n = data.size();
+    if (n == 0)
+        return std::string_view::npos;
+    const void* nul = std::memchr(data.data(), 0, n);
+    if (!nul)
+        return std::string_view::npos;
+    size_t len = static_cast<size_t>(static_cast<const uint8_t*>(nul) - data.data());
+    if (len + 1 != n && len + 2 != n)
+        return std::string_view::npos;
+    for (size_t i = 0; i < len; ++i)
+        if (!IsPrintable(data[i]))
+            return std::string_view::npos;
+    return len;
+}
+
+// Appends the hex form of a value (its prefix, the bytes, the line end). `lineLen` is the
+// length of what stands before it on the line.
+void AppendHex(std::string& out, uint32_t type, const std::vector<uint8_t>& data, size_t lineLen) {
+    char prefix[16];
+    size_t prefixLen;
+    if (type == REG_BINARY) {
+        std::memcpy(prefix, "hex:", 4);
+        prefixLen = 4;
+    } else {
+        std::memcpy(prefix, "hex(", 4);
+        prefixLen = 4;
+        char figures[8];
+        size_t count = 0;
+        do {
+            figures[count++] = kHexDigits[type & 15];
+            type >>= 4;
+        } while (type);
+        while (count)
+            prefix[prefixLen++] = figures[--count];
+        prefix[prefixLen++] = ')';
+        prefix[prefixLen++] = ':';
+    }
+    out.append(prefix, prefixLen);
+    lineLen += prefixLen;
+    size_t n = data.size();
+    if (n == 0) {
+        out.append(kEol);
+        return;
+    }
+    // Room for every byte, every line break (a long name breaks after the first byte,
+    // then every 25 bytes at least) and the line end.
+    size_t old = out.size();
+    out.resize(old + 3 * n + kHexBreak.size() * (n / 24 + 2) + kEol.size());
+    char* p = out.data() + old;
+    const uint8_t* bytes = data.data();
+    for (size_t i = 0;; ++i) {
+        uint8_t b = bytes[i];
+        p[0] = kHexDigits[b >> 4];
+        p[1] = kHexDigits[b & 15];
+        p += 2;
+        if (i + 1 == n)
+            break;
+        *p++ = ',';
+        lineLen += 3;
+        if (lineLen >= kHexWrapColumn) {
+            std::memcpy(p, kHexBreak.data(), kHexBreak.size());
+            p += kHexBreak.size();
+            lineLen = 2;
+        }
+    }
+    p[0] = '\r';
+    p[1] = '\n';
+    p += 2;
+    out.resize(static_cast<size_t>(p - out.data()));
+}
+
+class Exporter {
+  public:
+    Exporter(std::string& out, std::string* badPath) : out_(out), badPath_(badPath) {}
+
+    ExportStatus Run(const reg::Key& top) {
+        out_.clear();
+        out_.append(kHeader4);
+        out_.append(kEol);
+        out_.append(kEol);
+        path_.assign(kRootName);
+        // The top key's ancestors, as empty sections.
+        std::vector<const reg::Key*> chain;
+        for (const reg::Key* k = top.parent; k && k->parent; k = k->parent)
+            chain.push_back(k);
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            if (!AddName(**it))
+                return ExportStatus::unwritableName;
+            WriteHeader();
+            out_.append(kEol);
+        }
+        if (top.parent) {
+            if (!AddName(top))
+                return ExportStatus::unwritableName;
+        }
+        if (!WriteKey(top))
+            return ExportStatus::unwritableName;
+        // Depth first, parent before children, without recursion (no depth limit).
+        struct Frame {
+            const reg::Key* key;
+            size_t next;
+            size_t pathLen;
+        };
+        std::vector<Frame> stack;
+        stack.push_back({&top, 0, path_.size()});
+        while (!stack.empty()) {
+            Frame& frame = stack.back();
+            if (frame.next == frame.key->subkeys.size()) {
+                stack.pop_back();
+                continue;
+            }
+            const reg::Key* child = frame.key->subkeys[frame.next++].get();
+            path_.resize(frame.pathLen);
+            if (!AddName(*child) || !WriteKey(*child))
+                return ExportStatus::unwritableName;
+            stack.push_back({child, 0, path_.size()}); // `frame` is not used past this
+        }
+        return ExportStatus::ok;
+    }
+
+  private:
+    bool Fail(std::string_view valueName, bool isValue) {
+        if (badPath_) {
+            *badPath_ = path_;
+            if (isValue) {
+                *badPath_ += " value \"";
+                badPath_->append(valueName);
+                *badPath_ += '"';
+            }
+        }
+        return false;
+    }
+
+    bool AddName(const reg::Key& key) {
+        path_ += '\\';
+        path_ += key.name;
+        if (!NameWritable(key.name))
+            return Fail({}, false);
+        return true;
+    }
+
+    void WriteHeader() {
+        out_ += '[';
+        out_.append(path_);
+        out_ += ']';
+        out_.append(kEol);
+    }
+
+    bool WriteKey(const reg::Key& key) {
+        if (!key.parent && key.values.empty())
+            return true; // the bare root: no section
+        WriteHeader();
+        for (const reg::Value& v : key.values) {
+            size_t lineLen;
+            if (v.name.empty()) {
+                out_.append("@=");
+                lineLen = 2;
+            } else {
+                if (!NameWritable(v.name))
+                    return Fail(v.name, true);
+                out_ += '"';
+                lineLen = AppendEscaped(out_, v.name) + 3;
+                out_.append("\"=");
+            }
+            size_t textLen = v.type == REG_SZ ? TextLength(v.data) : std::string_view::npos;
+            if (textLen != std::string_view::npos) {
+                out_ += '"';
+                AppendEscaped(
+                    out_, std::string_view(reinterpret_cast<const char*>(v.data.data()), textLen));
+                out_ += '"';
+                out_.append(kEol);
+            } else {
+                AppendHex(out_, v.type, v.data, lineLen);
+            }
+        }
+        out_.append(kEol);
+        return true;
+    }
+
+    std::string& out_;
+    std::string* badPath_;
+    std::string path_;
+};
+
+// ---------------------------------------------------------------------------------------
+// Import
+
+struct Op {
+    enum Kind : uint8_t { kKey, kDeleteKey, kValue, kDeleteValue };
+    Kind kind = kKey;
+    uint32_t type = 0;
+    std::string_view text; // kKey, kDeleteKey: the path below the root; else the value name
+    std::vector<uint8_t> data;
+};
+
+// A character of a UTF-16 file that Latin-1 cannot hold, at its offset in the decoded text.
+struct BadChar {
+    size_t offset;
+    uint32_t codePoint;
+};
+
+// Decodes UTF-16LE (after its byte-order mark) to Latin-1; characters above U+00FF become
+// '?' and are listed in `bad`. False when the byte count is odd.
+bool DecodeUtf16(std::string_view bytes, std::string& out, std::vector<BadChar>& bad) {
+    if (bytes.size() % 2 != 0)
+        return false;
+    size_t units = bytes.size() / 2;
+    out.resize(units);
+    char* p = out.data();
+    auto src = reinterpret_cast<const uint8_t*>(bytes.data());
+    for (size_t i = 0; i < units; ++i) {
+        uint32_t u = src[2 * i] | static_cast<uint32_t>(src[2 * i + 1]) << 8;
+        if (u <= 0xFF) {
+            *p++ = static_cast<char>(u);
+            continue;
+        }
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units) {
+            uint32_t low = src[2 * i + 2] | static_cast<uint32_t>(src[2 * i + 3]) << 8;
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                u = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
+                ++i;
+            }
+        }
+        bad.push_back({static_cast<size_t>(p - out.data()), u});
+        *p++ = '?';
+    }
+    out.resize(static_cast<size_t>(p - out.data()));
+    return true;
+}
+
+class Parser {
+  public:
+    Parser(std::string_view text, const std::string& file, bool skipBadLines,
+           const std::vector<BadChar>& badChars, std::vector<Problem>& problems)
+        : text_(text), file_(file), skip_(skipBadLines), badChars_(badChars), problems_(problems) {}
+
+    // Parses the whole text into ops(); false when the file is refused as a whole.
+    bool Run() {
+        ops_.reserve(text_.size() / 32 + 16); // about one op per line
+        std::string_view line;
+        if (!NextLine(line) || (TrimRight(line) != kHeader4 && TrimRight(line) != kHeader5)) {
+            Report(1, "not a registry file: the first line is not \"REGEDIT4\" or \"" +
+                          std::string(kHeader5) + "\"");
+            return false;
+        }
+        state_ = kNoKey;
+        while (NextLine(line)) {
+            std::string_view s = TrimLeft(line);
+            if (TrimRight(s).empty() || s[0] == ';')
+                continue;
+            size_t lineNo = lineNo_;
+            size_t start = lineStart_;
+            std::string reason;
+            bool good;
+            bool keyLine = s[0] == '[';
+            if (keyLine) {
+                Op op;
+                good = ParseKeyLine(s, op, reason);
+                if (good)
+                    ops_.push_back(std::move(op));
+            } else if (s[0] == '"' || s[0] == '@') {
+                Op op;
+                good = ParseValueLine(s, op, reason);
+                if (state_ == kRefusedKey)
+                    continue; // dropped with its key
+                if (good && state_ == kNoKey) {
+                    good = false;
+                    reason = "value outside a key (no key line before it)";
+                }
+                if (good)
+                    ops_.push_back(std::move(op));
+            } else {
+                good = false;
+                reason = "unrecognized line";
+            }
+            if (const BadChar* bad = FindBadChar(start, pos_)) {
+                if (good)
+                    ops_.pop_back();
+                good = false;
+                char buf[64];
+                std::snprintf(buf, sizeof buf, "character U+%04X cannot be held in Latin-1",
+                              static_cast<unsigned>(bad->codePoint));
+                reason = buf;
+            }
+            if (keyLine)
+                state_ = !good ? kRefusedKey : ops_.back().kind == Op::kKey ? kInKey : kNoKey;
+            if (!good) {
+                Report(lineNo, std::move(reason));
+                if (!skip_)
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    std::vector<Op>& ops() { return ops_; }
+
+  private:
+    enum State { kNoKey, kInKey, kRefusedKey };
+
+    void Report(size_t line, std::string reason) {
+        problems_.push_back(Problem{file_, line, std::move(reason)});
+    }
+
+    // The next physical line, without its end (LF, CR LF or CR).
+    bool NextLine(std::string_view& line) {
+        if (pos_ >= text_.size())
+            return false;
+        const char* begin = text_.data() + pos_;
+        const char* end = text_.data() + text_.size();
+        // The next LF is remembered, so that a file of CR line ends is not searched for an
+        // LF again on every line.
+        if (nextLf_ < begin) {
+            auto lf = static_cast<const char*>(std::memchr(begin, '\n', end - begin));
+            nextLf_ = lf ? lf : end;
+        }
+        auto cr = static_cast<const char*>(std::memchr(begin, '\r', nextLf_ - begin));
+        const char* stop = cr ? cr : nextLf_;
+        line = std::string_view(begin, static_cast<size_t>(stop - begin));
+        lineStart_ = pos_;
+        if (stop != end)
+            stop += (*stop == '\r' && stop + 1 != end && stop[1] == '\n') ? 2 : 1;
+        pos_ = static_cast<size_t>(stop - text_.data());
+        ++lineNo_;
+        return true;
+    }
+
+    const BadChar* FindBadChar(size_t start, size_t end) {
+        while (badIndex_ < badChars_.size() && badChars_[badIndex_].offset < start)
+            ++badIndex_;
+        if (badIndex_ < badChars_.size() && badChars_[badIndex_].offset < end)
+            return &badChars_[badIndex_];
+        return nullptr;
+    }
+
+    bool ParseKeyLine(std::string_view s, Op& op, std::string& reason) {
+        s = TrimRight(s);
+        if (s.size() < 2 || s.back() != ']') {
+            reason = "key line does not end with \"]\"";
+            return false;
+        }
+        std::string_view inner = s.substr(1, s.size() - 2);
+        bool remove = !inner.empty() && inner[0] == '-';
+        if (remove)
+            inner.remove_prefix(1);
+        size_t slash = inner.find('\\');
+        std::string_view root = inner.substr(0, slash);
+        if (!reg::NamesEqual(root, kRootName)) {
+            reason =
+                "unknown root key \"" + std::string(root) + "\" (only HKEY_LOCAL_MACHINE exists)";
+            return false;
+        }
+        std::string_view path;
+        if (slash != std::string_view::npos) {
+            path = inner.substr(slash + 1);
+            size_t start = 0;
+            for (;;) {
+                size_t end = path.find('\\', start);
+                size_t len = (end == std::string_view::npos ? path.size() : end) - start;
+                if (len == 0) {
+                    reason = "empty key name in the path";
+                    return false;
+                }
+                if (len > kMaxKeyName) {
+                    reason = "key name longer than 255 characters";
+                    return false;
+                }
+                if (end == std::string_view::npos)
+                    break;
+                start = end + 1;
+            }
+        }
+        if (remove && path.empty()) {
+            reason = "the root key cannot be deleted";
+            return false;
+        }
+        op.kind = remove ? Op::kDeleteKey : Op::kKey;
+        op.text = path;
+        return true;
+    }
+
+    // A quoted string at the start of `s`; `rest` is what follows the closing quote. The
+    // result is a view into the text, or into storage kept by the parser when it had
+    // escapes.
+    bool ParseQuoted(std::string_view s, std::string_view& result, std::string_view& rest,
+                     std::string& reason) {
+        size_t n = s.size();
+        size_t i = 1;
+        while (i < n && s[i] != '"' && s[i] != '\\')
+            ++i;
+        if (i < n && s[i] == '"') {
+            result = s.substr(1, i - 1);
+            rest = s.substr(i + 1);
+            return true;
+        }
+        std::string& out = scratch_;
+        out.assign(s.data() + 1, i - 1);
+        while (i < n) {
+            char c = s[i];
+            if (c == '"') {
+                owned_.push_back(out);
+                result = owned_.back();
+                rest = s.substr(i + 1);
+                return true;
+            }
+            if (c == '\\') {
+                if (i + 1 == n)
+                    break;
+                char e = s[i + 1];
+                if (e != '\\' && e != '"') {
+                    reason = std::string("unknown escape \"\\") + e + "\"";
+                    return false;
+                }
+                out.push_back(e);
+                i += 2;
+                continue;
+            }
+            size_t run = i;
+            while (i < n && s[i] != '"' && s[i] != '\\')
+                ++i;
+            out.append(s.data() + run, i - run);
+        }
+        reason = "unterminated string";
+        return false;
+    }
+
+    bool ParseValueLine(std::string_view s, Op& op, std::string& reason) {
+        std::string_view rest;
+        if (s[0] == '@') {
+            op.text = {};
+            rest = s.substr(1);
+        } else if (!ParseQuoted(s, op.text, rest, reason)) {
+            return false;
+        }
+        rest = TrimLeft(rest);
+        if (rest.empty() || rest[0] != '=') {
+            reason = "\"=\" expected after the value name";
+            return false;
+        }
+        rest = TrimLeft(rest.substr(1));
+        std::string_view tail = TrimRight(rest);
+        if (tail == "-") {
+            op.kind = Op::kDeleteValue;
+            return true;
+        }
+        op.kind = Op::kValue;
+        if (!rest.empty() && rest[0] == '"') {
+            std::string_view text, after;
+            if (!ParseQuoted(rest, text, after, reason))
+                return false;
+            if (!TrimRight(after).empty()) {
+                reason = "unexpected text after the string";
+                return false;
+            }
+            op.type = 1;
+            op.data.reserve(text.size() + 1);
+            op.data.assign(text.begin(), text.end());
+            op.data.push_back(0);
+            return true;
+        }
+        if (StartsWithNoCase(rest, "dword:")) {
+            uint32_t v;
+            if (!ParseHex32(tail.substr(6), v)) {
+                reason = "bad dword (1 to 8 hex figures expected)";
+                return false;
+            }
+            op.type = 4;
+            op.data = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
+                       static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
+            return true;
+        }
+        if (StartsWithNoCase(rest, "hex:")) {
+            op.type = 3;
+            return ParseHexList(rest.substr(4), op.data, reason);
+        }
+        if (StartsWithNoCase(rest, "hex(")) {
+            size_t close = rest.find(')');
+            if (close == std::string_view::npos || close + 1 >= rest.size() ||
+                rest[close + 1] != ':' || !ParseHex32(rest.substr(4, close - 4), op.type)) {
+                reason = "bad value type in hex(n): (1 to 8 hex figures expected)";
+                SkipContinuation(rest);
+                return false;
+            }
+            return ParseHexList(rest.substr(close + 2), op.data, reason);
+        }
+        reason = "unknown value data (expected \"text\", dword:, hex:, hex(n): or -)";
+        return false;
+    }
+
+    // After a bad hex line: the continuation lines that belong to it.
+    void SkipContinuation(std::string_view line) {
+        std::string_view next;
+        while (!TrimRight(line).empty() && TrimRight(line).back() == '\\' && NextLine(next))
+            line = next;
+    }
+
+    bool BadHex(std::string_view line, std::string& reason, const char* why) {
+        reason = std::string("bad hex data: ") + why;
+        SkipContinuation(line);
+        return false;
+    }
+
+    // Comma-separated bytes of 1 or 2 hex figures; a "\" at the end of a line continues the
+    // list on the next line.
+    bool ParseHexList(std::string_view line, std::vector<uint8_t>& data, std::string& reason) {
+        data.reserve(line.size() / 3 + 1);
+        const char* p = line.data();
+        const char* end = p + line.size();
+        bool afterComma = false;
+        for (;;) {
+            while (p != end && IsBlank(*p))
+                ++p;
+            if (p == end) {
+                if (afterComma)
+                    return BadHex(line, reason, "it ends with a comma");
+                return true;
+            }
+            if (*p == '\\') {
+                ++p;
+                while (p != end && IsBlank(*p))
+                    ++p;
+                if (p != end)
+                    return BadHex(line, reason, "text after \"\\\"");
+                if (!NextLine(line))
+                    return BadHex(line, reason, "continued past the end");
+                p = line.data();
+                end = p + line.size();
+                continue;
+            }
+            if (!data.empty() && !afterComma)
+                return BadHex(line, reason, "bytes must be separated by commas");
+            int hi = HexValue(*p);
+            if (hi < 0)
+                return BadHex(line, reason, "a byte is not 1 or 2 hex figures");
+            ++p;
+            int lo = p != end ? HexValue(*p) : -1;
+            if (lo >= 0) {
+                ++p;
+                data.push_back(static_cast<uint8_t>(hi << 4 | lo));
+            } else {
+                data.push_back(static_cast<uint8_t>(hi));
+            }
+            if (p != end && !IsBlank(*p) && *p != ',' && *p != '\\')
+                return BadHex(line, reason, "a byte is not 1 or 2 hex figures");
+            afterComma = false;
+            while (p != end && IsBlank(*p))
+                ++p;
+            if (p != end && *p == ',') {
+                afterComma = true;
+                ++p;
+            }
+        }
+    }
+
+    std::string_view text_;
+    const std::string& file_;
+    bool skip_;
+    const std::vector<BadChar>& badChars_;
+    std::vector<Problem>& problems_;
+    std::vector<Op> ops_;
+    std::deque<std::string> owned_; // unescaped names (stable addresses)
+    std::string scratch_;
+    size_t pos_ = 0;
+    const char* nextLf_ = nullptr;
+    size_t lineStart_ = 0;
+    size_t lineNo_ = 0;
+    size_t badIndex_ = 0;
+    State state_ = kNoKey;
+};
+
+// Applies parsed ops to the store. Keys come parent first, so consecutive key lines share
+// most of their path: the keys of the previous path are kept and only the differing tail
+// is looked up (or created).
+class Applier {
+  public:
+    void Run(std::vector<Op>& ops) {
+        reg::Key* current = nullptr;
+        for (Op& op : ops) {
+            switch (op.kind) {
+            case Op::kKey:
+                current = CreateKey(op.text);
+                break;
+            case Op::kDeleteKey:
+                reg::DeleteTree(op.text);
+                chain_.clear(); // may have held deleted keys
+                current = nullptr;
+                break;
+            case Op::kValue:
+                if (current)
+                    reg::SetValue(*current, op.text, op.type, std::move(op.data));
+                break;
+            case Op::kDeleteValue:
+                if (current)
+                    reg::DeleteValue(*current, op.text);
+                break;
+            }
+        }
+    }
+
+  private:
+    struct Level {
+        size_t end; // end of this level's name in previous_
+        reg::Key* key;
+    };
+
+    reg::Key* CreateKey(std::string_view path) {
+        size_t keep = 0;
+        while (keep < chain_.size()) {
+            size_t start = keep == 0 ? 0 : chain_[keep - 1].end + 1;
+            size_t end = chain_[keep].end;
+            if (end > path.size() || (end < path.size() && path[end] != '\\') ||
+                path.substr(start, end - start) != previous_.substr(start, end - start))
+                break;
+            ++keep;
+        }
+        chain_.resize(keep);
+        reg::Key* key = keep ? chain_.back().key : &reg::Root();
+        size_t pos = keep ? chain_.back().end + 1 : 0;
+        while (pos < path.size()) {
+            size_t end = path.find('\\', pos);
+            if (end == std::string_view::npos)
+                end = path.size();
+            key = reg::CreateChild(*key, path.substr(pos, end - pos));
+            if (!key) {
+                chain_.clear();
+                return nullptr;
+            }
+            chain_.push_back({end, key});
+            pos = end + 1;
+        }
+        previous_ = path;
+        return key;
+    }
+
+    std::vector<Level> chain_;
+    std::string_view previous_;
+};
+
+} // namespace
+
+std::string Problem::ToString() const {
+    return file + ":" + std::to_string(line) + ": " + reason;
+}
+
+ImportResult ImportBytes(std::string_view bytes, const std::string& fileName,
+                         const ImportOptions& options) {
+    ImportResult result;
+    std::string decoded;
+    std::vector<BadChar> badChars;
+    std::string_view text = bytes;
+    if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0xFF &&
+        static_cast<uint8_t>(bytes[1]) == 0xFE) {
+        if (!DecodeUtf16(bytes.substr(2), decoded, badChars)) {
+            result.problems.push_back(
+                Problem{fileName, 0, "a UTF-16 file must have an even number of bytes"});
+            return result;
+        }
+        text = decoded;
+    }
+    Parser parser(text, fileName, options.skipBadLines, badChars, result.problems);
+    if (!parser.Run())
+        return result;
+    if (options.replace)
+        reg::Reset();
+    Applier().Run(parser.ops());
+    result.ok = true;
+    return result;
+}
+
+ImportResult ImportFile(const std::string& path, const ImportOptions& options) {
+    ImportResult result;
+    std::string bytes;
+    int err = 0;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        err = errno;
+    } else {
+        struct stat st {};
+        size_t size = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+        bytes.resize(size + 1); // one spare byte: a file that grew is noticed
+        size_t used = 0;
+        for (;;) {
+            if (used == bytes.size())
+                bytes.resize(bytes.size() * 2);
+            ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                err = errno;
+            if (n <= 0)
+                break;
+            used += static_cast<size_t>(n);
+        }
+        bytes.resize(used);
+        ::close(fd);
+    }
+    if (err != 0) {
+        result.problems.push_back(
+            Problem{path, 0, std::string("cannot read the file: ") + std::strerror(err)});
+        return result;
+    }
+    return ImportBytes(bytes, path, options);
+}
+
+ExportStatus ExportTo(std::string_view keyPath, std::string& out, std::string* badPath) {
+    const reg::Key* top = reg::Find(keyPath);
+    if (!top)
+        return ExportStatus::noSuchKey;
+    return Exporter(out, badPath).Run(*top);
+}
+
+std::optional<std::string> ExportText(std::string_view keyPath) {
+    std::string out;
+    if (ExportTo(keyPath, out) != ExportStatus::ok)
+        return std::nullopt;
+    return out;
+}
+
+} // namespace linvhost::regfile

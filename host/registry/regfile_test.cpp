@@ -1,0 +1,510 @@
+#include "linvhost/regfile.h"
+#include "linvhost/regstore.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::string_literals;
+namespace reg = linvhost::reg;
+namespace regfile = linvhost::regfile;
+using Bytes = std::vector<uint8_t>;
+
+Bytes B(std::string_view s) {
+    return Bytes(s.begin(), s.end());
+}
+
+// Everything the store holds, spelled exactly: key paths, value order, names, types, bytes.
+void DumpKey(const reg::Key& key, std::string& out) {
+    out += "[" + reg::PathOf(key) + "]\n";
+    for (const reg::Value& v : key.values) {
+        out += "  '" + v.name + "' " + std::to_string(v.type) + ":";
+        for (uint8_t b : v.data) {
+            char buf[4];
+            std::snprintf(buf, sizeof buf, " %02x", b);
+            out += buf;
+        }
+        out += "\n";
+    }
+    for (const auto& sub : key.subkeys)
+        DumpKey(*sub, out);
+}
+std::string Dump() {
+    std::string out;
+    DumpKey(reg::Root(), out);
+    return out;
+}
+
+std::string Fixture(const std::string& name) {
+    std::ifstream in(std::string(LINV_SOURCE_DIR) + "/host/registry/testdata/" + name,
+                     std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string Utf16File(const std::u16string& text) {
+    std::string bytes = "\xff\xfe";
+    for (char16_t c : text) {
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>(c >> 8);
+    }
+    return bytes;
+}
+
+const Bytes* ValueOf(std::string_view key, std::string_view name, uint32_t* type = nullptr) {
+    const reg::Key* k = reg::Find(key);
+    const reg::Value* v = k ? reg::FindValue(*k, name) : nullptr;
+    if (v && type)
+        *type = v->type;
+    return v ? &v->data : nullptr;
+}
+
+regfile::ImportResult Import(std::string_view text, bool skip = false) {
+    return regfile::ImportBytes(text, "t.reg", {.skipBadLines = skip});
+}
+
+class RegFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override { reg::Reset(); }
+};
+
+struct StoredValue {
+    std::string key;
+    std::string name;
+    uint32_t type;
+    Bytes data;
+    std::optional<Bytes> loaded = {}; // what a load gives back, when not `data`
+};
+
+TEST_F(RegFileTest, RoundTripIsExact) {
+    Bytes big(1000);
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<uint8_t>(i * 7);
+    const std::string adapter = "Enum\\Root\\ZelkorLinvane\\0000";
+    const std::vector<StoredValue> values = {
+        {adapter, "PortHdIdPrefix", 1, B("ZelkorWave16\0"s), {}},
+        {adapter, "Screenname", 1, B("Lab \"rack\" 3\\a\0\0"s), B("Lab \"rack\" 3\\a\0"s)},
+        {adapter, "Hostname", 1, B("h\0\xff"s), B("h\0"s)}, // padding of any value
+        {adapter, "IpAddress", 3, {10, 0, 0, 7}},           // 4 bytes stay binary
+        {adapter, "TcpPort", 4, {3, 3, 0, 0}},
+        {adapter, "SendKeepAlive", 3, {1, 0}},
+        {adapter, "Empty", 3, {}},
+        {adapter, "", 1, B("default\0"s)},
+        {adapter, "NoNul", 1, B("abc")},
+        {adapter, "Latin1", 1, B("caf\xe9\0"s)},
+        {adapter, "Tab", 1, B("a\tb\0"s)},
+        {adapter, "InnerNul", 1, B("a\0b\0"s)},
+        {adapter, "TwoPadding", 1, B("ab\0\0\0"s)},
+        {adapter, "OnlyNul", 1, B("\0"s)},
+        {adapter, "ZeroLength", 1, {}},
+        {adapter, "Multi", 7, B("a\0b\0\0"s)},
+        {adapter, "Type0", 0, {0xde, 0xad}},
+        {adapter, "HighType", 0xffff0001u, {1}},
+        {adapter, "Big", 3, big},
+        {adapter, std::string(200, 'n'), 3, {1, 2, 3}}, // wraps after its first byte
+        {adapter, "Big text", 1, B(std::string(600, 'x') + "\0"s)},
+        // Value order is the order of writing, not alphabetical; names keep their case.
+        {"Order", "b", 3, {2}},
+        {"Order", "A", 3, {1}},
+        {"Order", "c", 3, {3}},
+        {"Names", "quote\"back\\slash", 1, B("v\0"s)},
+        {"Names", "\\\\server\\share", 1, B("\"\0"s)},
+        {"Names", "=[x];@", 3, {}},
+        {"Names", " spaced ", 1, B(" \0"s)},
+        {"Names", "h\xe9llo", 1, B("x\0"s)},
+        {"Names\\Key \"quoted\" ]x;", "k", 3, {}},
+        {"Names\\ lead and trail ", "k", 3, {}},
+        {"", "RootValue", 3, {9}},
+        {"MixedCase\\SubKEY", "PortName", 1, B("COM5\0\0"s), B("COM5\0"s)},
+        {"Enum\\MF\\CHILD0000\\Root&ZelkorLinvane&0000", "HardwareID", 1,
+         B("ZelkorWave16Port00\0"s)},
+    };
+    auto build = [&](bool asLoaded) {
+        reg::Reset();
+        for (const auto& v : values)
+            reg::SetValue(*reg::Create(v.key), v.name, v.type,
+                          asLoaded ? v.loaded.value_or(v.data) : v.data);
+        for (const char* empty : {"Empty", "Empty\\Deep\\Leaf", "zLast", "Order\\Sub"})
+            reg::Create(empty);
+    };
+    build(true);
+    const std::string expected = Dump();
+    build(false);
+    auto text = regfile::ExportText("");
+    ASSERT_TRUE(text);
+    reg::Reset();
+    auto result = Import(*text);
+    ASSERT_TRUE(result.ok) << result.problems.at(0).ToString();
+    EXPECT_EQ(Dump(), expected);
+    EXPECT_EQ(regfile::ExportText(""), text); // a loaded file saves as it was
+}
+
+TEST_F(RegFileTest, WritesTheNarrowForm) {
+    reg::Key& a = *reg::Create("A");
+    reg::SetValue(a, "s", 1, B("x\\y \"q\"\0\0"s));
+    reg::SetValue(a, "", 3, {1, 2});
+    reg::SetValue(a, "d", 4, {1, 0, 0, 0});
+    reg::SetValue(a, "t", 1, B("\x01\0"s));
+    reg::SetValue(a, "e", 3, {});
+    reg::Create("A\\Empty");
+    reg::SetValue(*reg::Create("B"), "DCB", 3, Bytes(28, 0xab));
+    reg::SetValue(reg::Root(), "r", 2, {0});
+    const std::string dcbLine1 = "\"DCB\"=hex:" + [] {
+        std::string s;
+        for (int i = 0; i < 23; ++i)
+            s += "ab,";
+        return s;
+    }();
+    EXPECT_EQ(regfile::ExportText(""), "REGEDIT4\r\n"
+                                       "\r\n"
+                                       "[HKEY_LOCAL_MACHINE]\r\n"
+                                       "\"r\"=hex(2):00\r\n"
+                                       "\r\n"
+                                       "[HKEY_LOCAL_MACHINE\\A]\r\n"
+                                       "\"s\"=\"x\\\\y \\\"q\\\"\"\r\n"
+                                       "@=hex:01,02\r\n"
+                                       "\"d\"=hex(4):01,00,00,00\r\n"
+                                       "\"t\"=hex(1):01,00\r\n"
+                                       "\"e\"=hex:\r\n"
+                                       "\r\n"
+                                       "[HKEY_LOCAL_MACHINE\\A\\Empty]\r\n"
+                                       "\r\n"
+                                       "[HKEY_LOCAL_MACHINE\\B]\r\n" +
+                                           dcbLine1 + "\\\r\n  ab,ab,ab,ab,ab\r\n\r\n");
+
+    // Long data: every line within 80 columns, continuation lines indented by two spaces.
+    reg::SetValue(*reg::Create("B"), "Big", 3, Bytes(5000, 0x5a));
+    std::istringstream lines(*regfile::ExportText("B"));
+    std::string line;
+    size_t continuations = 0;
+    bool continued = false;
+    while (std::getline(lines, line)) {
+        ASSERT_FALSE(line.empty());
+        ASSERT_EQ(line.back(), '\r');
+        line.pop_back();
+        EXPECT_LE(line.size(), 80u) << line;
+        EXPECT_EQ(continued, line.rfind("  ", 0) == 0) << line;
+        continued = !line.empty() && line.back() == '\\';
+        continuations += continued;
+    }
+    // "DCB": one break. "Big": 23 bytes on the first line, then 25 on each further line.
+    EXPECT_EQ(continuations, 1u + 1u + (5000u - 23u) / 25u);
+}
+
+TEST_F(RegFileTest, ExportOfOneKeyStartsWithItsAncestors) {
+    reg::SetValue(*reg::Create("A\\B"), "v", 3, {1});
+    reg::SetValue(*reg::Create("A"), "skipped", 3, {1});
+    reg::Create("A\\B\\C");
+    reg::Create("A\\Other");
+    EXPECT_EQ(regfile::ExportText("a\\b"), "REGEDIT4\r\n\r\n"
+                                           "[HKEY_LOCAL_MACHINE\\A]\r\n\r\n"
+                                           "[HKEY_LOCAL_MACHINE\\A\\B]\r\n\"v\"=hex:01\r\n\r\n"
+                                           "[HKEY_LOCAL_MACHINE\\A\\B\\C]\r\n\r\n");
+    EXPECT_FALSE(regfile::ExportText("A\\Missing"));
+    EXPECT_EQ(regfile::ExportText(""), "REGEDIT4\r\n\r\n"
+                                       "[HKEY_LOCAL_MACHINE\\A]\r\n\"skipped\"=hex:01\r\n\r\n"
+                                       "[HKEY_LOCAL_MACHINE\\A\\B]\r\n\"v\"=hex:01\r\n\r\n"
+                                       "[HKEY_LOCAL_MACHINE\\A\\B\\C]\r\n\r\n"
+                                       "[HKEY_LOCAL_MACHINE\\A\\Other]\r\n\r\n");
+}
+
+TEST_F(RegFileTest, NamesWithLineBreaksCannotBeWritten) {
+    for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
+             {"K\nL", "v"}, {"K", "a\rb"}, {"K", "a\0b"s}}) {
+        reg::Reset();
+        reg::SetValue(*reg::Create(key), value, 3, {});
+        std::string out, bad;
+        EXPECT_EQ(regfile::ExportTo("", out, &bad), regfile::ExportStatus::unwritableName);
+        EXPECT_FALSE(bad.empty());
+        EXPECT_FALSE(regfile::ExportText(""));
+    }
+}
+
+TEST_F(RegFileTest, ImportsWhatARegistryEditorWrote) {
+    const std::string crlf = Fixture("editor_crlf.reg");
+    ASSERT_NE(crlf.find("\r\n"), std::string::npos);
+    std::string lf, cr;
+    for (char c : crlf) {
+        if (c == '\r')
+            continue;
+        lf += c;
+        cr += c == '\n' ? '\r' : c;
+    }
+    std::string expected;
+    for (const std::string* text : std::vector<const std::string*>{&crlf, &lf, &cr}) {
+        reg::Reset();
+        auto result = Import(*text);
+        ASSERT_TRUE(result.ok) << result.problems.at(0).ToString();
+        if (expected.empty()) {
+            expected = Dump();
+            continue;
+        }
+        EXPECT_EQ(Dump(), expected);
+    }
+    const std::string ports = "System\\CurrentControlSet\\Services\\Class\\Ports\\0000";
+    const std::string adapter = "Enum\\Root\\ZelkorLinvane\\0000";
+    uint32_t type = 0;
+    ASSERT_TRUE(ValueOf(ports, "DCB", &type));
+    EXPECT_EQ(type, 3u);
+    EXPECT_EQ(*ValueOf(ports, "DCB"),
+              (Bytes{0x1c, 0, 0,    0, 0x80, 0x25, 0, 0,    0x11, 0x33, 0, 0, 0, 0,
+                     0x0a, 0, 0x0a, 0, 8,    0,    0, 0x11, 0x13, 0,    0, 0, 0, 0}));
+    EXPECT_EQ(*ValueOf(ports, "Mask", &type), (Bytes{0xcd, 0xab, 0, 0}));
+    EXPECT_EQ(type, 4u);
+    EXPECT_EQ(*ValueOf(ports, ""), B("Ports\0"s));
+    EXPECT_EQ(*ValueOf(adapter, "Path"), B("C:\\Program Files\\Zelkor \"Linvane\"\0"s));
+    EXPECT_EQ(*ValueOf(adapter, "Multi", &type), B("a\0b\0\0\0"s));
+    EXPECT_EQ(type, 7u);
+    EXPECT_EQ(*ValueOf(adapter, "Expand", &type), B("%SYSTEMROOT%\0"s));
+    EXPECT_EQ(type, 2u);
+    EXPECT_EQ(*ValueOf(adapter, "Empty", &type), Bytes{});
+    EXPECT_EQ(type, 3u);
+    EXPECT_EQ(*ValueOf("Hardware\\DeviceMap\\SerialComm", "COM5"), B("COM5\0"s));
+    // The order of the file is kept.
+    const reg::Key* key = reg::Find(adapter);
+    std::vector<std::string> names;
+    for (const auto& v : key->values)
+        names.push_back(v.name);
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"PortHdIdPrefix", "Path", "Multi", "Expand", "Empty"}));
+}
+
+// Wine's regedit read a file of ours and wrote it back in its own (version 5) form: we read
+// that, and our writer wraps hex data exactly as Wine does.
+TEST_F(RegFileTest, ReadsWinesExportAndWrapsAsWineDoes) {
+    const std::string file = Fixture("wine_regedit_v5.reg");
+    auto result = regfile::ImportBytes(file, "wine.reg", {});
+    ASSERT_TRUE(result.ok) << result.problems.at(0).ToString();
+    const std::string key = "ZTest\\Kinds";
+    uint32_t type = 0;
+    EXPECT_EQ(*ValueOf(key, "Text"), B("Lab \"rack\" 3\\a\0"s));
+    EXPECT_EQ(*ValueOf(key, "quote\"back\\slash"), B("v\0"s));
+    EXPECT_EQ(*ValueOf(key, "Dword", &type), (Bytes{3, 3, 0, 0}));
+    EXPECT_EQ(type, 4u);
+    EXPECT_EQ(*ValueOf(key, "Qword", &type), (Bytes{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(type, 11u);
+    const Bytes* big = ValueOf(key, "Big", &type);
+    ASSERT_TRUE(big);
+    EXPECT_EQ(type, 3u);
+    ASSERT_EQ(big->size(), 300u);
+    for (size_t i = 0; i < big->size(); ++i)
+        EXPECT_EQ((*big)[i], static_cast<uint8_t>(i * 7));
+
+    std::string wine; // the file in 8 bits (it is all ASCII)
+    for (size_t i = 2; i < file.size(); i += 2)
+        wine += file[i];
+    const std::string ours = *regfile::ExportText(key);
+    for (const std::string& start : {"\"Big\"=hex:"s, "\"" + std::string(100, 'n') + "\"=hex:"}) {
+        size_t at = wine.find(start);
+        ASSERT_NE(at, std::string::npos) << start;
+        const std::string block = wine.substr(at, wine.find("\r\n\"", at) + 2 - at);
+        EXPECT_NE(ours.find(block), std::string::npos) << block;
+    }
+}
+
+TEST_F(RegFileTest, ReadsLeniencesOfHandWrittenFiles) {
+    auto result = Import("REGEDIT4\n"
+                         "  [hkey_local_machine\\K]  \n"
+                         "\t\"a\" = \"b\"  \n"
+                         "  @ =hex:1,02 , 3\n"
+                         "\"d\"=DWORD:ff\n");
+    ASSERT_TRUE(result.ok) << result.problems.at(0).ToString();
+    EXPECT_EQ(*ValueOf("K", "a"), B("b\0"s));
+    EXPECT_EQ(*ValueOf("K", ""), (Bytes{1, 2, 3}));
+    EXPECT_EQ(*ValueOf("K", "d"), (Bytes{0xff, 0, 0, 0}));
+}
+
+TEST_F(RegFileTest, ImportsUtf16Version5AndRefusesWhatLatin1CannotHold) {
+    auto result = regfile::ImportBytes(Fixture("editor_v5_utf16.reg"), "v5.reg", {});
+    ASSERT_TRUE(result.ok) << result.problems.at(0).ToString();
+    const std::string adapter = "Enum\\Root\\ZelkorLinvane\\0001";
+    EXPECT_EQ(*ValueOf(adapter, "DeviceDesc"), B("Caf\xe9 M\xfcnster\0"s));
+    EXPECT_EQ(*ValueOf(adapter, "IpAddress"), (Bytes{0xc0, 0xa8, 1, 10}));
+    EXPECT_EQ(*ValueOf(adapter, "TcpPort"), (Bytes{3, 3, 0, 0}));
+    EXPECT_EQ(*ValueOf(adapter, "Screenname"), B("C\0:\0\0\0"s)); // hex data as written
+
+    const std::u16string omega = u"Windows Registry Editor Version 5.00\r\n\r\n"
+                                 u"[HKEY_LOCAL_MACHINE\\K]\r\n"
+                                 u"\"ok\"=\"fine\"\r\n"
+                                 u"\"bad\"=\"\u03a9 is no Latin-1\"\r\n"
+                                 u"\"pair\"=\"\U0001F600\"\r\n";
+    reg::Reset();
+    const std::string before = Dump();
+    result = regfile::ImportBytes(Utf16File(omega), "omega.reg", {});
+    EXPECT_FALSE(result.ok);
+    ASSERT_EQ(result.problems.size(), 1u);
+    EXPECT_EQ(result.problems[0].ToString(),
+              "omega.reg:5: character U+03A9 cannot be held in Latin-1");
+    EXPECT_EQ(Dump(), before);
+
+    result = regfile::ImportBytes(Utf16File(omega), "omega.reg", {.skipBadLines = true});
+    EXPECT_TRUE(result.ok);
+    ASSERT_EQ(result.problems.size(), 2u);
+    EXPECT_EQ(result.problems[1].ToString(),
+              "omega.reg:6: character U+1F600 cannot be held in Latin-1");
+    EXPECT_EQ(*ValueOf("K", "ok"), B("fine\0"s));
+    EXPECT_FALSE(ValueOf("K", "bad"));
+
+    EXPECT_FALSE(regfile::ImportBytes("\xff\xfeW", "odd.reg", {}).ok);
+}
+
+struct BadLine {
+    std::string lines; // after a good key and value
+    size_t line;       // of the refusing line
+    std::string reason;
+};
+
+TEST_F(RegFileTest, StrictImportRefusesABadFileAndChangesNothing) {
+    const std::string head = "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Good]\r\n\"v\"=\"1\"\r\n\r\n";
+    const std::vector<BadLine> cases = {
+        {"[HKEY_CURRENT_USER\\Software]\r\n", 6,
+         "unknown root key \"HKEY_CURRENT_USER\" (only HKEY_LOCAL_MACHINE exists)"},
+        {"[HKEY_LOCAL_MACHINE\\" + std::string(256, 'k') + "]\r\n", 6,
+         "key name longer than 255 characters"},
+        {"[HKEY_LOCAL_MACHINE\\A\\\\B]\r\n", 6, "empty key name in the path"},
+        {"[HKEY_LOCAL_MACHINE\\A\\]\r\n", 6, "empty key name in the path"},
+        {"[HKEY_LOCAL_MACHINE\\A\r\n", 6, "key line does not end with \"]\""},
+        {"[-HKEY_LOCAL_MACHINE]\r\n", 6, "the root key cannot be deleted"},
+        {"[-HKEY_LOCAL_MACHINE\\X]\r\n\"after\"=\"delete\"\r\n", 7,
+         "value outside a key (no key line before it)"},
+        {"[HKEY_LOCAL_MACHINE\\K]\r\n\"a\"=\"abc\r\n", 7, "unterminated string"},
+        {"[HKEY_LOCAL_MACHINE\\K]\r\n\"a\\\"=\"abc\"\r\n", 7,
+         "\"=\" expected after the value name"},
+        {"[HKEY_LOCAL_MACHINE\\K]\r\n\"a\"=\"a\\nb\"\r\n", 7, "unknown escape \"\\n\""},
+        {"[HKEY_LOCAL_MACHINE\\K]\r\n\"a\"=hex:01,zz\r\n", 7,
+         "bad hex data: a byte is not 1 or 2 hex figures"},
+        {"[HKEY_LOCAL_MACHINE\\K]\r\n\"a\"=hex:012\r\n", 7,
+         "bad hex data: a byte is not 1 or 2 hex figures"},
+        {"[HKEY_LOCAL_MACHINE\\K]\r\n\"a\"=hex:01 02\r\n", 7,
+         "bad hex data: bytes must be separated by commas"},
+        {"[HKEY_LOCAL_MACHINE\\K]\r\n\"a\"=hex:01,\r\n", 7, "bad hex data: it ends with a comma"},
+        {"[HKEY_LOCAL_MACHINE\\K]\r\n\"a\"=hex:01,\\\r\n  02,\\\r\n  0x\r\n", 7,
+         "bad hex data: a byte is not 1 or 2 hex figures"},
+        {"[HKEY_LOCAL_MACHINE\\K]\r\n\"a\"=hex(g):01\r\n", 7,
+         "bad value type in hex(n): (1 to 8 hex figures expected)"},
+        {"[HKEY_LOCAL_MACHINE\\K]\r\n\"a\"=dword:123456789\r\n", 7,
+         "bad dword (1 to 8 hex figures expected)"},
+        {"[HKEY_LOCAL_MACHINE\\K]\r\n\"a\"=\"b\" tail\r\n", 7, "unexpected text after the string"},
+        {"[HKEY_LOCAL_MACHINE\\K]\r\n\"a\"=qword:1\r\n", 7,
+         "unknown value data (expected \"text\", dword:, hex:, hex(n): or -)"},
+        {"stray text\r\n", 6, "unrecognized line"},
+    };
+    for (const auto& c : cases) {
+        reg::Reset();
+        reg::SetValue(*reg::Create("Sentinel"), "s", 3, {1});
+        const std::string before = Dump();
+        const uint64_t changes = reg::ChangeCount();
+        auto result = regfile::ImportBytes(head + c.lines + "[HKEY_LOCAL_MACHINE\\Later]\r\n",
+                                           "bad.reg", {.replace = true});
+        EXPECT_FALSE(result.ok) << c.lines;
+        ASSERT_EQ(result.problems.size(), 1u) << c.lines;
+        EXPECT_EQ(result.problems[0].ToString(),
+                  "bad.reg:" + std::to_string(c.line) + ": " + c.reason);
+        EXPECT_EQ(Dump(), before) << c.lines;
+        EXPECT_EQ(reg::ChangeCount(), changes) << c.lines;
+    }
+    // A value before any key (a blank line does not end a key: values after it still belong
+    // to the key above, as in the registry editors).
+    auto result = Import("REGEDIT4\r\n\r\n\"early\"=\"value\"\r\n[HKEY_LOCAL_MACHINE\\K]\r\n");
+    ASSERT_EQ(result.problems.size(), 1u);
+    EXPECT_EQ(result.problems[0].ToString(),
+              "t.reg:3: value outside a key (no key line before it)");
+    EXPECT_FALSE(reg::Find("K"));
+    result = Import("REGEDIT5\r\n\r\n[HKEY_LOCAL_MACHINE\\K]\r\n", true);
+    EXPECT_FALSE(result.ok); // no header: refused even when skipping bad lines
+    EXPECT_EQ(result.problems.at(0).line, 1u);
+    EXPECT_FALSE(Import("").ok);
+    EXPECT_FALSE(reg::Find("K"));
+}
+
+TEST_F(RegFileTest, SkipModeImportsTheRestAndReportsEachBadLine) {
+    auto result = Import("REGEDIT4\n"
+                         "\n"
+                         "\"early\"=\"x\"\n"              // 3: bad
+                         "[HKEY_LOCAL_MACHINE\\A]\n"      // 4
+                         "\"a\"=\"1\"\n"                  // 5
+                         "\"b\"=hex:0g\n"                 // 6: bad
+                         "\"c\"=hex:01,\\\n"              // 7
+                         "  02\n"                         // 8
+                         "\n"                             // 9
+                         "[HKEY_USERS\\X]\n"              // 10: bad
+                         "\"dropped\"=\"with its key\"\n" // 11: not reported
+                         "\"dropped2\"=hex:zz\n"          // 12: not reported
+                         "\n"                             // 13
+                         "[HKEY_LOCAL_MACHINE\\B]\n"      // 14
+                         "\"d\"=hex:01,\\\n"              // 15: bad
+                         "  zz,\\\n"                      // 16 (same value)
+                         "  03\n"                         // 17 (same value)
+                         "junk\n"                         // 18: bad
+                         "\"e\"=dword:00000002\n",        // 19
+                         true);
+    EXPECT_TRUE(result.ok);
+    std::vector<std::string> problems;
+    for (const auto& p : result.problems)
+        problems.push_back(p.ToString());
+    EXPECT_EQ(problems, (std::vector<std::string>{
+                            "t.reg:3: value outside a key (no key line before it)",
+                            "t.reg:6: bad hex data: a byte is not 1 or 2 hex figures",
+                            "t.reg:10: unknown root key \"HKEY_USERS\" (only HKEY_LOCAL_MACHINE "
+                            "exists)",
+                            "t.reg:15: bad hex data: a byte is not 1 or 2 hex figures",
+                            "t.reg:18: unrecognized line",
+                        }));
+    EXPECT_EQ(Dump(), "[]\n"
+                      "[A]\n"
+                      "  'a' 1: 31 00\n"
+                      "  'c' 3: 01 02\n"
+                      "[B]\n"
+                      "  'e' 4: 02 00 00 00\n");
+}
+
+TEST_F(RegFileTest, DeletesKeysAndValues) {
+    reg::SetValue(*reg::Create("A\\B\\C"), "v", 3, {1});
+    reg::SetValue(*reg::Create("A"), "keep", 3, {1});
+    reg::SetValue(*reg::Create("A"), "gone", 3, {1});
+    reg::SetValue(*reg::Create("A"), "", 3, {1});
+    reg::Create("A\\Sibling");
+    auto result = Import("REGEDIT4\n\n"
+                         "[-HKEY_LOCAL_MACHINE\\a\\b]\n"
+                         "[-HKEY_LOCAL_MACHINE\\Missing\\Key]\n"
+                         "[HKEY_LOCAL_MACHINE\\A]\n"
+                         "\"GONE\"=-\n"
+                         "@=-\n"
+                         "\"absent\"=-\n"
+                         "\"new\"=\"n\"\n");
+    ASSERT_TRUE(result.ok) << result.problems.at(0).ToString();
+    EXPECT_EQ(Dump(), "[]\n"
+                      "[A]\n"
+                      "  'keep' 3: 01\n"
+                      "  'new' 1: 6e 00\n"
+                      "[A\\Sibling]\n");
+}
+
+TEST_F(RegFileTest, ImportMergesAndReplaceStartsAfresh) {
+    reg::SetValue(*reg::Create("Old"), "v", 3, {1});
+    reg::SetValue(*reg::Create("K"), "x", 3, {1});
+    reg::SetValue(*reg::Create("K"), "y", 3, {2});
+    const std::string text = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\k]\n\"X\"=hex:05\n";
+    ASSERT_TRUE(Import(text).ok);
+    EXPECT_EQ(Dump(), "[]\n[K]\n  'x' 3: 05\n  'y' 3: 02\n[Old]\n  'v' 3: 01\n");
+    ASSERT_TRUE(regfile::ImportBytes(text, "t.reg", {.replace = true}).ok);
+    EXPECT_EQ(Dump(), "[]\n[k]\n  'X' 3: 05\n");
+}
+
+TEST_F(RegFileTest, ImportFileReportsAnUnreadableFile) {
+    auto result = regfile::ImportFile("/nonexistent/folder/system.reg", {});
+    EXPECT_FALSE(result.ok);
+    ASSERT_EQ(result.problems.size(), 1u);
+    EXPECT_EQ(result.problems[0].line, 0u);
+    EXPECT_EQ(result.problems[0].ToString().rfind("/nonexistent/folder/system.reg:0: ", 0), 0u);
+}
+
+} // namespace

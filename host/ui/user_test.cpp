@@ -1,0 +1,128 @@
+#include "linvhost/ui.h"
+
+#include "../window/testutil.h"
+
+#include <gtest/gtest.h>
+
+using namespace testutil;
+
+namespace {
+
+constexpr uint16_t kRows = 300;
+constexpr uint16_t kConfirm = 301;
+
+std::string Fixture(const char* name) {
+    return std::string(LINV_SOURCE_DIR) + "/host/ui/testdata/" + name;
+}
+
+// Draws each row's text in the colours of its state; row 2 counts as grayed.
+int16_t RowsProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+    static const char* const kTexts[] = {"Zelkor Hub Z 8", "COM5", "COM6"};
+    switch (msg) {
+    case WM_INITDIALOG:
+        for (LPARAM i = 0; i < 3; ++i)
+            SendDlgItemMessage(h, 1003, LB_ADDSTRING, 0, i);
+        return 1;
+    case WM_DRAWITEM: {
+        auto* d = reinterpret_cast<DRAWITEMSTRUCT*>(l);
+        if (int32_t(d->itemID) < 0)
+            return 1;
+        UINT state = d->itemState;
+        if (d->itemID == 2)
+            state = (state & ~ODS_SELECTED) | ODS_GRAYED;
+        bool sel = state & ODS_SELECTED, gray = state & ODS_GRAYED;
+        SetBkColor(d->hDC, GetSysColor(sel && !gray ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+        SetTextColor(d->hDC, GetSysColor(gray  ? COLOR_GRAYTEXT
+                                         : sel ? COLOR_HIGHLIGHTTEXT
+                                               : COLOR_WINDOWTEXT));
+        const char* text = kTexts[d->itemData];
+        ExtTextOut(d->hDC, d->rcItem.left + 1, d->rcItem.top, ETO_OPAQUE | ETO_CLIPPED, &d->rcItem,
+                   text, UINT(strlen(text)), nullptr);
+        return 1;
+    }
+    case WM_COMMAND:
+        if (w == IDOK || w == IDCANCEL)
+            EndDialog(h, INT_PTR(w));
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+int16_t ConfirmProc(HWND h, UINT msg, WPARAM w, LPARAM) {
+    if (msg == WM_INITDIALOG)
+        return 1;
+    if (msg == WM_COMMAND && w == 20 &&
+        MessageBox(h, "Really do it?", "Confirmation Required", MB_YESNO | MB_ICONQUESTION) ==
+            IDYES)
+        SetDlgItemText(h, 21, "confirmed");
+    if (msg == WM_COMMAND && (w == IDOK || w == IDCANCEL))
+        EndDialog(h, INT_PTR(w));
+    return 0;
+}
+
+class UserTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        linvhost::res::ResourceSet r;
+        r.dialogs.push_back(Dialog(kRows, "Rows",
+                                   {List(1003, LBS_OWNERDRAWFIXED | LBS_MULTIPLESEL | LBS_NOTIFY),
+                                    Button(1, "OK", BS_DEFPUSHBUTTON), Button(2, "Cancel")}));
+        r.dialogs.push_back(Dialog(
+            kConfirm, "Confirm", {Button(20, "Do"), Edit(21), Button(1, "OK", BS_DEFPUSHBUTTON)}));
+        module = linvhost::res::CreateTestModule(std::move(r));
+    }
+    void TearDown() override {
+        linvhost::res::DestroyTestModule(module);
+        EXPECT_EQ(linvhost::win::LiveWindows(), 0u);
+    }
+    std::vector<std::string> RunFile(const char* file, uint16_t dialog, DLGPROC proc,
+                                     INT_PTR expectedEnd) {
+        std::ostringstream out;
+        auto user = linvhost::ui::ScriptedUser::FromFile(Fixture(file), out);
+        EXPECT_EQ(DialogBoxParam(module, MAKEINTRESOURCE(dialog), nullptr, proc, 0), expectedEnd);
+        auto error = user->Finish();
+        EXPECT_FALSE(error) << error->Message();
+        std::vector<std::string> lines;
+        std::istringstream in(out.str());
+        for (std::string l; std::getline(in, l);)
+            lines.push_back(l);
+        return lines;
+    }
+    HINSTANCE module = nullptr;
+};
+
+TEST_F(UserTest, DumpShowsWhatEachOwnerDrawnRowDraws) {
+    EXPECT_EQ(RunFile("rows.ui", kRows, RowsProc, IDCANCEL),
+              (std::vector<std::string>{
+                  "dialog \"Rows\" opened",
+                  "dump dialog \"Rows\"",
+                  "control 1003 multilist owner-drawn \"\" enabled focus",
+                  "row 1003 #0 \"Zelkor Hub Z 8\"",
+                  "row 1003 #1 \"COM5\" selected",
+                  "row 1003 #2 \"COM6\" grayed",
+                  "control 1 default-button \"OK\" enabled",
+                  "control 2 button \"Cancel\" enabled",
+                  "dialog \"Rows\" ended 2",
+              }));
+}
+
+TEST_F(UserTest, MessageBoxesAreAnsweredByTheScript) {
+    const std::string box = "message \"Confirmation Required\" \"Really do it?\" question Yes No";
+    EXPECT_EQ(RunFile("confirm.ui", kConfirm, ConfirmProc, IDOK),
+              (std::vector<std::string>{"dialog \"Confirm\" opened", box, "message answer No", box,
+                                        "message answer Yes", "dialog \"Confirm\" ended 1"}));
+}
+
+TEST_F(UserTest, AnUnreadableScriptIsReported) {
+    std::ostringstream out;
+    try {
+        linvhost::ui::ScriptedUser::FromFile(Fixture("missing.ui"), out);
+        ADD_FAILURE() << "no error";
+    } catch (const linvhost::ui::UiScriptSyntaxError& e) {
+        EXPECT_EQ(e.error.line, 0);
+        EXPECT_EQ(e.error.reason, "cannot read the script");
+    }
+}
+
+} // namespace

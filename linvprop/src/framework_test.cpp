@@ -1,0 +1,352 @@
+// The framework run with a small dialog module of the tests' own ("TV"): a page with a
+// combo box and an Advanced... button, a modal dialog of shape A and one of shape B.
+#include "framework.h"
+
+#include "libinit.h"
+#include "linvhost/loader.h"
+#include "linvhost/resources.h"
+#include "linvhost/ui.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint16_t kPageTemplate = 600;
+constexpr uint16_t kModalA = 601;
+constexpr uint16_t kModalB = 602;
+
+struct _TV_Model {
+    uint32_t value;
+};
+
+struct _TV_ViewClass {
+    HWND hWnd;
+    _TV_Model* model; // owned by a page's view, borrowed by a modal one
+};
+
+_TV_ViewClass* klpView = nullptr; // the view most recently built
+int16_t kTV_Ctrl_PageRecurse = 0;
+
+std::vector<std::string> gInner; // messages the page's inner procedure got
+int gDestructed = 0, gApplied = 0, gSaved = 0, gVerifies = 0, gReleases = 0;
+int gRefusals = 0;                       // verifications still to refuse
+std::vector<_TV_ViewClass*> gEarlyViews; // the views the font and measure handlers got
+HFONT gFontAtInit = nullptr, gFontWithoutView = nullptr;
+LRESULT gKeyAnswer = 0, gNotifyAnswer = 0;
+
+void TV_View_Constructor(_TV_ViewClass** lpthis, _TV_Model* model) {
+    *lpthis = static_cast<_TV_ViewClass*>(LocalAlloc(LMEM_ZEROINIT, sizeof(_TV_ViewClass)));
+    if (*lpthis) {
+        (*lpthis)->model = model;
+        klpView = *lpthis;
+    }
+}
+
+// Frees the view and the model it holds (a page's view owns its model).
+void TV_View_Destructor(_TV_ViewClass** lpthis) {
+    if (*lpthis == nullptr)
+        return;
+    ++gDestructed;
+    if ((*lpthis)->model)
+        LocalFree((*lpthis)->model);
+    LocalFree(*lpthis);
+    *lpthis = nullptr;
+}
+
+void TV_Detach(_TV_ViewClass* self) {
+    self->model = nullptr;
+}
+
+int16_t TV_Ctrl_VerifySettings(_TV_ViewClass* self) {
+    ++gVerifies;
+    if (gRefusals == 0)
+        return 1;
+    --gRefusals;
+    MessageBox(self->hWnd, "The value is not valid.", "Invalid Settings", 0x30);
+    return 0;
+}
+void TV_Ctrl_OnApply(_TV_ViewClass* self) {
+    ++gApplied;
+    self->model->value += 1;
+}
+void TV_Ctrl_ApplyAndSave(_TV_ViewClass* self) {
+    TV_Ctrl_OnApply(self);
+    ++gSaved;
+}
+
+int16_t TV_Ctrl_OnCommandModal(_TV_ViewClass* self, WPARAM wParam, LPARAM) {
+    int16_t r = FW_ModalOkCancel(self, wParam, TV_Ctrl_VerifySettings, TV_Ctrl_OnApply);
+    return r < 0 ? 0 : r;
+}
+
+// Shape A with detaching: the modal dialog borrows the page's model.
+int16_t TV_Ctrl_DialogProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return FW_ModalDialogProcA<_TV_ViewClass>(
+        hWnd, msg, wParam, lParam, [](_TV_ViewClass*) {}, TV_Ctrl_OnCommandModal,
+        TV_View_Destructor, TV_Detach);
+}
+
+const _FW_ShapeB<_TV_ViewClass> kTV_ShapeB = {
+    [](_TV_ViewClass*, DRAWITEMSTRUCT*) -> int16_t { return 1; },
+    [](_TV_ViewClass* self, MEASUREITEMSTRUCT* mis) {
+        gEarlyViews.push_back(self);
+        mis->itemHeight = 15;
+    },
+    [](_TV_ViewClass* self, HFONT, uint16_t) { gEarlyViews.push_back(self); },
+    [](_TV_ViewClass*, UINT, HWND, uint16_t) -> int16_t { return -1; },
+    [](_TV_ViewClass* self) {
+        for (int i = 0; i < 3; ++i)
+            SendDlgItemMessage(self->hWnd, 1003, LB_ADDSTRING, 0, i);
+    },
+    TV_Ctrl_OnCommandModal,
+    TV_View_Destructor,
+    &klpView,
+};
+
+int16_t TV_Ctrl_DialogProcB(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return FW_ModalDialogProcB(hWnd, msg, wParam, lParam, kTV_ShapeB);
+}
+
+// The page's inner procedure.
+LRESULT TV_Ctrl_PageProc(_TV_ViewClass* self, UINT msg, WPARAM wParam, LPARAM lParam) {
+    gInner.push_back(std::to_string(msg));
+    switch (msg) {
+    case WM_INITDIALOG: {
+        gFontAtInit = reinterpret_cast<HFONT>(SendMessage(self->hWnd, WM_GETFONT, 0, 0));
+        // A message reaching the wrapper while slot 8 is empty gets default processing.
+        SetWindowLong(self->hWnd, DWL_USER, 0);
+        gFontWithoutView = reinterpret_cast<HFONT>(SendMessage(self->hWnd, WM_GETFONT, 0, 0));
+        SetWindowLong(self->hWnd, DWL_USER, reinterpret_cast<LONG_PTR>(self));
+        gKeyAnswer = SendMessage(self->hWnd, WM_VKEYTOITEM, VK_DOWN, 0);
+        tagNMHDR nm{self->hWnd, 0, 77};
+        gNotifyAnswer = SendMessage(self->hWnd, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&nm));
+        return 1;
+    }
+    case WM_VKEYTOITEM:
+        return -1;
+    case WM_NOTIFY: {
+        auto* nm = reinterpret_cast<tagNMHDR*>(lParam);
+        if (nm->code == 77)
+            return 7;
+        return FW_PageOnNotify(self, nm, TV_Ctrl_VerifySettings, TV_Ctrl_ApplyAndSave);
+    }
+    case WM_COMMAND:
+        if (wParam == 1308) { // Advanced...: a modal dialog on the page's own model
+            _TV_ViewClass* modal = nullptr;
+            TV_View_Constructor(&modal, self->model);
+            DialogBoxParam(gHInstance, MAKEINTRESOURCE(kModalA), self->hWnd, TV_Ctrl_DialogProc,
+                           reinterpret_cast<LPARAM>(modal));
+        }
+        return 0;
+    case WM_DESTROY:
+        return 0;
+    default:
+        return FW_PageDefault(self->hWnd, msg, wParam, lParam, &kTV_Ctrl_PageRecurse);
+    }
+}
+
+int16_t TV_Ctrl_PageWrapper(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return FW_PageDlgProcWrapper<_TV_ViewClass>(hWnd, msg, wParam, lParam, &kTV_Ctrl_PageRecurse,
+                                                TV_Ctrl_PageProc);
+}
+
+uint16_t TV_Ctrl_PageCallback(HWND, UINT msg, _PROPSHEETPAGE* ppsp) {
+    if (msg == PSPCB_RELEASE)
+        ++gReleases;
+    return FW_PageCallback(msg, ppsp, TV_View_Destructor);
+}
+
+// The add function of a one-page sheet; refuses a second page.
+int16_t AddPage(HPROPSHEETPAGE hpage, LPARAM lParam) {
+    auto* h = reinterpret_cast<_PROPSHEETHEADER*>(lParam);
+    if (h->nPages > 0)
+        return 0;
+    h->phpage[h->nPages++] = hpage;
+    return 1;
+}
+
+linvhost::res::ControlTemplate Control(int id, const char* cls, uint32_t style,
+                                       const char* text = "") {
+    return {id, cls, style | WS_TABSTOP | WS_VISIBLE, text, 0, 0, 60, 60};
+}
+
+linvhost::res::DialogTemplate Template(uint16_t id, const char* caption,
+                                       std::vector<linvhost::res::ControlTemplate> controls) {
+    linvhost::res::DialogTemplate d;
+    d.id = id;
+    d.caption = caption;
+    d.cx = 200;
+    d.cy = 120;
+    d.font = "MS Sans Serif";
+    d.pointSize = 8;
+    d.controls = std::move(controls);
+    return d;
+}
+
+class FrameworkTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        linvhost::res::ResourceSet r;
+        r.dialogs.push_back(Template(kPageTemplate, "Port Properties",
+                                     {Control(1301, "COMBOBOX", CBS_DROPDOWN),
+                                      Control(1308, "BUTTON", BS_PUSHBUTTON, "&Advanced...")}));
+        r.dialogs.push_back(Template(kModalA, "Advanced Settings",
+                                     {Control(1, "BUTTON", BS_DEFPUSHBUTTON, "OK"),
+                                      Control(2, "BUTTON", BS_PUSHBUTTON, "Cancel")}));
+        r.dialogs.push_back(Template(
+            kModalB, "Copy Port Settings",
+            {Control(1002, "COMBOBOX", CBS_DROPDOWNLIST),
+             Control(1003, "LISTBOX",
+                     LBS_OWNERDRAWFIXED | LBS_MULTIPLESEL | LBS_NOTIFY | LBS_WANTKEYBOARDINPUT),
+             Control(1, "BUTTON", BS_DEFPUSHBUTTON, "OK"),
+             Control(2, "BUTTON", BS_PUSHBUTTON, "Cancel")}));
+        savedInstance = gHInstance;
+        gHInstance = linvhost::res::CreateTestModule(std::move(r));
+        gInner.clear();
+        gEarlyViews.clear();
+        gDestructed = gApplied = gSaved = gVerifies = gReleases = 0;
+        gRefusals = 0;
+        baseline = linvhost::LocalAllocLiveBlocks();
+    }
+    void TearDown() override {
+        linvhost::res::DestroyTestModule(gHInstance);
+        gHInstance = savedInstance;
+        EXPECT_EQ(kTV_Ctrl_PageRecurse, 0);
+        EXPECT_EQ(linvhost::LocalAllocLiveBlocks(), baseline);
+    }
+    _TV_Model* NewModel() {
+        return static_cast<_TV_Model*>(LocalAlloc(LMEM_ZEROINIT, sizeof(_TV_Model)));
+    }
+    // Builds a page over a new model and runs it in a one-page sheet under `script`.
+    INT_PTR RunPage(const std::string& script, std::string* transcript = nullptr) {
+        _TV_ViewClass* view = nullptr;
+        TV_View_Constructor(&view, NewModel());
+        HPROPSHEETPAGE pages[1] = {};
+        _PROPSHEETHEADER h{
+            PROPSHEETHEADER_V1_SIZE, PSH_PROPTITLE, nullptr, gHInstance, "Test Port", 0, 0, pages};
+        EXPECT_EQ(FW_DisplaySheet(view, PSP_USECALLBACK, kPageTemplate, nullptr,
+                                  TV_Ctrl_PageWrapper, TV_Ctrl_PageCallback, AddPage,
+                                  reinterpret_cast<LPARAM>(&h)),
+                  1);
+        std::ostringstream out;
+        linvhost::ui::ScriptedUser user("page.ui", script, out);
+        INT_PTR result = PropertySheet(&h);
+        auto error = user.Finish();
+        EXPECT_FALSE(error) << error->Message();
+        if (transcript)
+            *transcript = out.str();
+        return result;
+    }
+    HINSTANCE savedInstance = nullptr;
+    size_t baseline = 0;
+};
+
+TEST_F(FrameworkTest, PageWrapperAnswersAndGuard) {
+    EXPECT_EQ(RunPage("cancel"), 0);
+    // The font message came before the initialise message: default processing, not the
+    // inner procedure. Then the sheet's notifications; destroy goes to the inner procedure.
+    EXPECT_EQ(gInner, (std::vector<std::string>{"272", "49", "46", "78", // init and its sends
+                                                "78", "273",             // activated, focus
+                                                "273", "78", "2"}));     // cancel: reset
+    EXPECT_NE(gFontAtInit, nullptr);          // a pointer answer through slot 0
+    EXPECT_EQ(gFontWithoutView, gFontAtInit); // also without a view in slot 8
+    EXPECT_EQ(gKeyAnswer, -1);                // returned directly
+    EXPECT_EQ(gNotifyAnswer, 7);              // through slot 0
+    EXPECT_EQ(gReleases, 1);
+    EXPECT_EQ(gDestructed, 1); // the page's release destroyed the view and its model
+}
+
+TEST_F(FrameworkTest, PageAppliesOnlyAfterVerification) {
+    struct Case {
+        int refusals;
+        const char* script;
+        INT_PTR result;
+        int verifies, applied, saved;
+    };
+    const std::vector<Case> cases = {
+        {0, "ok", 1, 1, 1, 1},
+        {0, "apply\ncancel", 0, 1, 1, 1}, // what was applied stays applied
+        {1, "ok\nexpect message \"The value\"\nanswer ok\nok", 1, 2, 1, 1},
+        {1, "ok\nanswer ok\ncancel", 0, 1, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        gVerifies = gApplied = gSaved = gDestructed = 0;
+        gRefusals = c.refusals;
+        EXPECT_EQ(RunPage(c.script), c.result);
+        EXPECT_EQ(gVerifies, c.verifies);
+        EXPECT_EQ(gApplied, c.applied);
+        EXPECT_EQ(gSaved, c.saved);
+        EXPECT_EQ(gDestructed, 1); // released once, with its model
+    }
+}
+
+TEST_F(FrameworkTest, RefusedPageLeavesTheViewToTheCaller) {
+    _TV_ViewClass* view = nullptr;
+    TV_View_Constructor(&view, NewModel());
+    HPROPSHEETPAGE pages[1] = {};
+    _PROPSHEETHEADER full{PROPSHEETHEADER_V1_SIZE,
+                          PSH_PROPTITLE,
+                          nullptr,
+                          gHInstance,
+                          "x",
+                          1,
+                          0,
+                          pages}; // already holds a page: the add function refuses
+    EXPECT_EQ(FW_DisplaySheet(view, PSP_USECALLBACK, kPageTemplate, nullptr, TV_Ctrl_PageWrapper,
+                              TV_Ctrl_PageCallback, AddPage, reinterpret_cast<LPARAM>(&full)),
+              0);
+    EXPECT_EQ(gReleases, 1);   // the host reported the release once...
+    EXPECT_EQ(gDestructed, 0); // ...and the view is still the caller's
+    EXPECT_NE(view->model, nullptr);
+    TV_View_Destructor(&view);
+    EXPECT_EQ(view, nullptr);
+    EXPECT_EQ(gDestructed, 1);
+
+    // A page that cannot be created: no page, the view untouched.
+    TV_View_Constructor(&view, NewModel());
+    EXPECT_EQ(FW_DisplaySheet(view, PSP_USECALLBACK, 999, nullptr, TV_Ctrl_PageWrapper,
+                              TV_Ctrl_PageCallback, AddPage, 0),
+              0);
+    TV_View_Destructor(&view);
+    EXPECT_EQ(gDestructed, 2);
+}
+
+TEST_F(FrameworkTest, ModalDialogBorrowsThePageModelAndFreesOnlyItsView) {
+    // Advanced... opens the shape A dialog twice: Cancel, then OK.
+    EXPECT_EQ(RunPage("click 1308\nexpect title \"Advanced Settings\"\ncancel\n"
+                      "click 1308\nok\ncancel"),
+              0);
+    EXPECT_EQ(gApplied, 1); // the modal OK applied to the borrowed model
+    EXPECT_EQ(gSaved, 0);   // the sheet was cancelled
+    // Two modal views and the page's view; the model went once, with the page.
+    EXPECT_EQ(gDestructed, 3);
+}
+
+TEST_F(FrameworkTest, ShapeBUsesTheLastBuiltViewBeforeInitialisation) {
+    _TV_ViewClass* view = nullptr;
+    TV_View_Constructor(&view, NewModel());
+    std::ostringstream out;
+    linvhost::ui::ScriptedUser user("b.ui", "select-rows 1003 1\nkey 1003 down\nok", out);
+    EXPECT_EQ(DialogBoxParam(gHInstance, MAKEINTRESOURCE(kModalB), nullptr, TV_Ctrl_DialogProcB,
+                             reinterpret_cast<LPARAM>(view)),
+              1);
+    EXPECT_FALSE(user.Finish());
+    // Font then measure, both before the initialise message, both on the built view.
+    EXPECT_EQ(gEarlyViews, (std::vector<_TV_ViewClass*>{view, view}));
+    EXPECT_EQ(gDestructed, 1);
+}
+
+TEST_F(FrameworkTest, ShapeAWithoutAViewEndsAtOnce) {
+    std::ostringstream out;
+    linvhost::ui::ScriptedUser user("a.ui", "", out);
+    EXPECT_EQ(DialogBoxParam(gHInstance, MAKEINTRESOURCE(kModalA), nullptr, TV_Ctrl_DialogProc, 0),
+              -1);
+    EXPECT_FALSE(user.Finish());
+}
+
+} // namespace
