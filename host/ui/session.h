@@ -1,6 +1,7 @@
 // What the window layer asks of the current user, and the transcript.
 #pragma once
 
+#include "linvhost/ui.h"
 #include "linvhost/window.h"
 
 #include <string>
@@ -12,8 +13,6 @@ bool Active();
 bool Failed();
 // Writes one transcript line (nothing without a user).
 void Emit(const std::string& line);
-// A text in double quotes, with \" \\ and \n escapes.
-std::string Quote(const std::string& text);
 // Carries out the user's next action on the waiting dialog or sheet. False when the run
 // cannot go on (no user, script error, script ended).
 bool Act(HWND waiting);

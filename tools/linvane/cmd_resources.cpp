@@ -18,19 +18,7 @@ namespace linvane {
 
 namespace {
 
-std::string Quote(const std::string& text) {
-    std::string q = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\')
-            q += '\\';
-        if (c == '\n') {
-            q += "\\n";
-            continue;
-        }
-        q += c;
-    }
-    return q + "\"";
-}
+using linvhost::ui::Quote;
 
 std::string Hex(uint32_t v) {
     std::ostringstream s;

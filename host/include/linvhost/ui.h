@@ -34,6 +34,9 @@ struct UiScriptSyntaxError : std::exception {
 
 class Script;
 
+// A text as the transcript shows it: in double quotes, with \" \\ and \n escapes.
+std::string Quote(const std::string& text);
+
 // Installs itself as the host's user for its lifetime (one at a time).
 class ScriptedUser {
   public:
