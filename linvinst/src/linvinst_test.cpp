@@ -26,12 +26,7 @@ std::string Child(int c) {
 }
 
 std::optional<std::string> Text(const std::string& path, const char* name) {
-    const reg::Key* key = reg::Find(path);
-    const reg::Value* v = key ? reg::FindValue(*key, name) : nullptr;
-    if (!v)
-        return std::nullopt;
-    std::string s(v->data.begin(), v->data.end());
-    return s.substr(0, s.find('\0'));
+    return reg::ReadString(path, name);
 }
 
 std::optional<std::vector<uint8_t>> Bytes(const std::string& path, const char* name) {
@@ -43,9 +38,7 @@ std::optional<std::vector<uint8_t>> Bytes(const std::string& path, const char* n
 }
 
 void SetText(const std::string& path, const char* name, const std::string& text) {
-    std::vector<uint8_t> data(text.begin(), text.end());
-    data.push_back(0);
-    reg::SetValue(*reg::Create(path), name, REG_SZ, data);
+    reg::WriteString(path, name, text);
 }
 
 // The device installer's record of the adapter, with its driver chosen.

@@ -83,12 +83,6 @@ std::string NextInstance() {
     return {};
 }
 
-void SetText(reg::Key& key, const char* name, const std::string& text) {
-    std::vector<uint8_t> data(text.begin(), text.end());
-    data.push_back(0);
-    reg::SetValue(key, name, REG_SZ, std::move(data));
-}
-
 int RunInstall(Context& ctx, const InstallArgs& a) {
     auto classInstall = reinterpret_cast<ClassInstallProc>(ctx.InstallerEntry("CLASSINSTALL"));
     if (!classInstall)
@@ -116,8 +110,8 @@ int RunInstall(Context& ctx, const InstallArgs& a) {
     }
     const std::string path = "Enum\\Root\\ZelkorLinvane\\" + instance;
     reg::Key* key = reg::Create(path);
-    SetText(*key, "HardwareID", model.prefix);
-    SetText(*key, "PortHdIdPrefix", model.prefix);
+    reg::WriteString(*key, "HardwareID", model.prefix);
+    reg::WriteString(*key, "PortHdIdPrefix", model.prefix);
 
     _DEVICE_INFO* lpdi = nullptr;
     CreateDeviceRecord(&lpdi, nullptr, 0, HKEY_LOCAL_MACHINE, path.c_str(), "ZelkorLinvane",

@@ -16,11 +16,7 @@ namespace {
 constexpr char kAdapterRoot[] = "Enum\\Root\\ZelkorLinvane";
 
 std::string Text(const reg::Key& key, const char* name) {
-    const reg::Value* v = reg::FindValue(key, name);
-    if (!v || v->type != REG_SZ)
-        return {};
-    std::string s(v->data.begin(), v->data.end());
-    return s.substr(0, s.find('\0'));
+    return reg::ReadString(key, name).value_or(std::string());
 }
 
 // A little-endian number of up to 4 bytes, or nullopt.
