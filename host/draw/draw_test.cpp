@@ -2,6 +2,7 @@
 
 #include "linvhost/resources.h"
 #include "linvhost/window.h"
+#include "testsupport/leak_check.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +66,7 @@ std::vector<uint8_t> PixelDib(uint16_t bpp, bool topDown, std::array<uint32_t, 4
     return dib;
 }
 
-class DrawTest : public ::testing::Test {
+class DrawTest : public testutil::LeakCheckedTest {
   protected:
     void SetUp() override {
         linvhost::res::ResourceSet r;
@@ -74,8 +75,7 @@ class DrawTest : public ::testing::Test {
     }
     void TearDown() override {
         linvhost::res::DestroyTestModule(module);
-        EXPECT_EQ(linvhost::draw::LiveObjects(), 0u);
-        EXPECT_EQ(linvhost::draw::LiveContexts(), 0u);
+        LeakCheckedTest::TearDown();
     }
     HINSTANCE module = nullptr;
 };

@@ -34,7 +34,7 @@ uint16_t Callback(HWND hwnd, UINT msg, _PROPSHEETPAGE* ppsp) {
     return 1;
 }
 
-class PropSheetTest : public ::testing::Test {
+class PropSheetTest : public LeakCheckedTest {
   protected:
     void SetUp() override {
         linvhost::res::ResourceSet r;
@@ -51,7 +51,7 @@ class PropSheetTest : public ::testing::Test {
     void TearDown() override {
         gHandler = nullptr;
         linvhost::res::DestroyTestModule(module);
-        ExpectNothingLeft();
+        LeakCheckedTest::TearDown();
     }
     _PROPSHEETPAGE Page(LPARAM lParam, uint16_t tmpl = kPage, const char* title = nullptr) {
         _PROPSHEETPAGE psp{};

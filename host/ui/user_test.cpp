@@ -64,7 +64,7 @@ int16_t ConfirmProc(HWND h, UINT msg, WPARAM w, LPARAM) {
     return 0;
 }
 
-class UserTest : public ::testing::Test {
+class UserTest : public LeakCheckedTest {
   protected:
     void SetUp() override {
         linvhost::res::ResourceSet r;
@@ -77,7 +77,7 @@ class UserTest : public ::testing::Test {
     }
     void TearDown() override {
         linvhost::res::DestroyTestModule(module);
-        ExpectNothingLeft();
+        LeakCheckedTest::TearDown();
     }
     std::vector<std::string> RunFile(const char* file, uint16_t dialog, DLGPROC proc,
                                      INT_PTR expectedEnd) {
@@ -163,6 +163,10 @@ TEST(ScriptSyntax, ErrorsNameTheLine) {
             EXPECT_STREQ(e.what(), c.error);
         }
     }
+    // The largest number is taken.
+    std::ostringstream out;
+    EXPECT_NO_THROW(
+        linvhost::ui::ScriptedUser("s.ui", "select 1105 #2147483647\nclick 2147483647\n", out));
 }
 
 } // namespace

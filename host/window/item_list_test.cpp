@@ -26,7 +26,7 @@ struct ListCase {
     bool keepsCaret; // a multiple-selection list's caret stays where a deleted row was
 };
 
-class ItemListTest : public ::testing::Test {
+class ItemListTest : public LeakCheckedTest {
   protected:
     void SetUp() override {
         linvhost::res::ResourceSet r;
@@ -38,7 +38,7 @@ class ItemListTest : public ::testing::Test {
     void TearDown() override {
         gHandler = nullptr;
         linvhost::res::DestroyTestModule(module);
-        ExpectNothingLeft();
+        LeakCheckedTest::TearDown();
     }
     HINSTANCE module = nullptr;
 };

@@ -19,7 +19,7 @@ constexpr uint16_t kOuter = 102;
 constexpr uint16_t kInner = 103;
 constexpr uint16_t kPlainList = 104;
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public LeakCheckedTest {
   protected:
     void SetUp() override {
         linvhost::res::ResourceSet r;
@@ -49,7 +49,7 @@ class WindowTest : public ::testing::Test {
     void TearDown() override {
         gHandler = nullptr;
         linvhost::res::DestroyTestModule(module);
-        ExpectNothingLeft();
+        LeakCheckedTest::TearDown();
     }
     INT_PTR Show(uint16_t id, LPARAM init = 0, HWND owner = nullptr) {
         return DialogBoxParam(module, MAKEINTRESOURCE(id), owner, RecordingProc, init);
