@@ -52,7 +52,9 @@ std::optional<uint32_t> ChildKeyNumber(const std::string& name) {
 struct PortSeen {
     std::string path;
     std::string portName;     // "PortName", "" when absent
+    std::string nameKey;      // the same in lower case, as names compare
     uint32_t com = kNoNumber; // its COM number; kNoNumber for no usable port name
+    uint32_t holders = 0;     // ports that hold that number, this one included
     std::optional<std::string> friendlyName;
     std::string driver;                  // "Driver", "" when absent
     const reg::Key* driverKey = nullptr; // null when "Driver" names no key
@@ -78,8 +80,11 @@ struct AdapterSeen {
 struct Survey {
     std::vector<PortSeen> ports;
     std::vector<AdapterSeen> adapters;
-    std::unordered_set<std::string> namedDrivers;    // lower-case "Driver" values
-    std::map<uint32_t, std::vector<size_t>> holders; // COM number -> ports holding it
+    // The driver keys of the classes "Ports" and "ZelkorLinvane", by their lower-case
+    // "Driver" name ("ports\0002"), and whether a device names them.
+    std::unordered_map<std::string, std::pair<const reg::Key*, bool>> drivers;
+    // (COM number, port index) of every port with a number, sorted by number then index.
+    std::vector<std::pair<uint32_t, size_t>> holders;
 };
 
 const char* ModelPrefix(int16_t model) {
@@ -96,9 +101,30 @@ std::string CommandRemoveAndReinstall(const AdapterSeen& a) {
     return cmd;
 }
 
-const reg::Key* DriverKeyOf(const std::string& driver) {
+// Gathers the driver keys of the system's two classes, so that each device's "Driver" is
+// looked up once in a table rather than by its path.
+void GatherDrivers(Survey& s) {
+    const reg::Key* classRoot =
+        reg::Find(std::string_view(kRegDriverPrefix, kRegDriverPrefixLen - 1));
+    if (!classRoot)
+        return;
+    for (const auto& cls : classRoot->subkeys) {
+        if (!reg::NamesEqual(cls->name, kClassPorts) && !reg::NamesEqual(cls->name, kClassAdapter))
+            continue;
+        for (const auto& drv : cls->subkeys)
+            s.drivers.emplace(Lower(cls->name + "\\" + drv->name),
+                              std::make_pair(drv.get(), false));
+    }
+}
+
+// The driver key a "Driver" value names (marking it named), or null.
+const reg::Key* DriverKeyOf(Survey& s, const std::string& driver) {
     if (driver.empty())
         return nullptr;
+    if (auto it = s.drivers.find(Lower(driver)); it != s.drivers.end()) {
+        it->second.second = true;
+        return it->second.first;
+    }
     return reg::Find(std::string(kRegDriverPrefix) + driver);
 }
 
@@ -106,6 +132,7 @@ Survey Walk() {
     Survey s;
     // Adapters by the postfix that names their port devices under "Enum\MF".
     std::unordered_map<std::string, size_t> adapterByPostfix;
+    GatherDrivers(s);
     const reg::Key* enumKey = reg::Find(kRegEnum);
     if (!enumKey)
         return s;
@@ -122,8 +149,6 @@ Survey Walk() {
                 if (!isPort && !isAdapter)
                     continue;
                 std::string driver = reg::ReadString(key, kValDriver).value_or("");
-                if (!driver.empty())
-                    s.namedDrivers.insert(Lower(driver));
                 if (isAdapter) {
                     AdapterSeen a;
                     a.path = reg::PathOf(key);
@@ -132,7 +157,7 @@ Survey Walk() {
                     uint32_t maxBaud = 0;
                     GetAdapterInfo(a.path.c_str(), &a.model, &a.numPorts, &maxBaud, &a.modelName);
                     a.driver = std::move(driver);
-                    a.driverKey = DriverKeyOf(a.driver);
+                    a.driverKey = DriverKeyOf(s, a.driver);
                     char postfix[kMaxPath];
                     AssmMultiFcnDevPostfix(postfix, a.path.c_str());
                     adapterByPostfix.emplace(Lower(postfix), s.adapters.size());
@@ -143,19 +168,29 @@ Survey Walk() {
                 p.path = reg::PathOf(key);
                 p.key = &key;
                 p.portName = reg::ReadString(key, kValPortName).value_or("");
+                p.nameKey = Lower(p.portName);
                 const uint32_t com = ParsePortName(p.portName.c_str());
                 // "COM" alone parses as 0: no number the system can hold.
                 if (com != kNoNumber && com != 0) {
                     p.com = com;
-                    s.holders[com].push_back(s.ports.size());
+                    s.holders.emplace_back(com, s.ports.size());
                 }
                 p.friendlyName = reg::ReadString(key, kValFriendlyName);
                 p.driver = std::move(driver);
-                p.driverKey = DriverKeyOf(p.driver);
+                p.driverKey = DriverKeyOf(s, p.driver);
                 p.child = ParseChildNumber(p.path.c_str());
                 s.ports.push_back(std::move(p));
             }
         }
+    }
+    std::sort(s.holders.begin(), s.holders.end());
+    for (size_t i = 0; i < s.holders.size();) {
+        size_t end = i;
+        while (end < s.holders.size() && s.holders[end].first == s.holders[i].first)
+            ++end;
+        for (size_t k = i; k < end; ++k)
+            s.ports[s.holders[k].second].holders = static_cast<uint32_t>(end - i);
+        i = end;
     }
     // A port key "Enum\MF\CHILDnnnn\{postfix}" belongs to the adapter of that postfix.
     for (size_t i = 0; i < s.ports.size(); ++i) {
@@ -181,6 +216,7 @@ class Examiner {
     explicit Examiner(DoctorReport& report) : report_(report), s_(Walk()) {}
 
     void Run() {
+        report_.findings.reserve(s_.ports.size() + s_.adapters.size());
         ComShared();
         SerialMap();
         SerialComm();
@@ -204,16 +240,21 @@ class Examiner {
     }
 
     void ComShared() {
-        for (const auto& [com, holders] : s_.holders) {
-            if (holders.size() < 2)
+        for (size_t first = 0; first < s_.holders.size();) {
+            const uint32_t com = s_.holders[first].first;
+            const size_t count = s_.ports[s_.holders[first].second].holders;
+            const size_t end = first + count;
+            if (count < 2) {
+                first = end;
                 continue;
+            }
             DoctorFinding& f = Add("com-shared", "COM" + std::to_string(com));
             f.comNumbers = {com};
-            f.summary = f.subject + " is held by " + std::to_string(holders.size()) + " ports:";
+            f.summary = f.subject + " is held by " + std::to_string(count) + " ports:";
             std::vector<std::string> mends;
-            for (size_t i : holders) {
-                const PortSeen& p = s_.ports[i];
-                f.summary += " " + p.path + (i == holders.back() ? "" : ",");
+            for (size_t k = first; k < end; ++k) {
+                const PortSeen& p = s_.ports[s_.holders[k].second];
+                f.summary += " " + p.path + (k + 1 == end ? "" : ",");
                 f.keys.push_back(p.path);
                 if (const AdapterSeen* a = AdapterOf(p)) {
                     std::string cmd = "linvane props " + a->instance;
@@ -221,6 +262,7 @@ class Examiner {
                         mends.push_back(cmd);
                 }
             }
+            first = end;
             f.meaning = "opening " + f.subject +
                         " reaches whichever of these ports the system finds first; the others "
                         "cannot be reached by their name. Give each port its own number.";
@@ -236,13 +278,15 @@ class Examiner {
         std::unordered_set<std::string> portNames, mapNames;
         for (const PortSeen& p : s_.ports)
             if (!p.portName.empty())
-                portNames.insert(Lower(p.portName));
+                portNames.insert(p.nameKey);
         if (map) {
             for (const reg::Value& v : map->values) {
                 mapNames.insert(Lower(v.name));
                 if (portNames.count(Lower(v.name)))
                     continue;
                 DoctorFinding& f = Add("map-stale", v.name);
+                if (const uint32_t com = ParsePortName(v.name.c_str()); com != kNoNumber)
+                    f.comNumbers = {com};
                 f.keys = {std::string(kRegSerialComm) + ": " + v.name};
                 f.summary =
                     std::string(kRegSerialComm) + " value " + Quoted(v.name) + " names no port";
@@ -253,14 +297,14 @@ class Examiner {
             }
         }
         for (const PortSeen& p : s_.ports) {
-            if (p.com == kNoNumber || mapNames.count(Lower(p.portName)))
+            if (p.com == kNoNumber || mapNames.count(p.nameKey))
                 continue;
             DoctorFinding& f = Add("map-missing", p.path);
             f.comNumbers = {p.com};
             f.keys = {p.path, std::string(kRegSerialComm)};
             f.summary = p.portName + " (" + p.path + ") is not a value of " + kRegSerialComm;
             f.meaning = "programs that list the serial ports do not offer " + p.portName + ".";
-            if (s_.holders.at(p.com).size() > 1) {
+            if (p.holders > 1) {
                 f.meaning += " Other devices hold the same number, so which one the map should "
                              "name is for you to decide (see com-shared).";
                 f.mend = "give " + p.portName + " to one port only, then linvane doctor --fix";
@@ -313,13 +357,15 @@ class Examiner {
                 continue;
             std::string expected;
             bool ok = false;
-            if (const AdapterSeen* a = AdapterOf(p)) {
+            const AdapterSeen* a = AdapterOf(p);
+            if (a && a->model != NonZelkorDevice) {
                 char name[kMaxPath], desc[kMaxPath], friendly[kMaxPath];
                 AssemblePortKeys(name, desc, friendly, a->model, p.child + 1, p.com);
                 expected = friendly;
                 ok = p.friendlyName == expected;
             } else {
-                // A port of another driver: its description is its own; the name must end it.
+                // A port of another driver (or of an unidentified model): its description is
+                // its own; the port name must end it.
                 const std::string tail = " (" + p.portName + ")";
                 const std::string& fn = p.friendlyName.value_or("");
                 ok = !p.friendlyName ||
@@ -437,26 +483,23 @@ class Examiner {
             else
                 f.meaning += " No linvane command mends a port of another driver.";
         }
-        // Driver keys of the two classes that no device names.
-        const reg::Key* classRoot =
-            reg::Find(std::string(kRegDriverPrefix, kRegDriverPrefixLen - 1));
-        if (!classRoot)
-            return;
-        for (const auto& cls : classRoot->subkeys) {
-            if (!reg::NamesEqual(cls->name, kClassPorts) &&
-                !reg::NamesEqual(cls->name, kClassAdapter))
-                continue;
-            for (const auto& drv : cls->subkeys) {
-                if (s_.namedDrivers.count(Lower(cls->name + "\\" + drv->name)))
-                    continue;
-                const std::string path = reg::PathOf(*drv);
-                DoctorFinding& f = Add("driver-orphaned", path);
-                f.keys = {path};
-                f.summary = path + " is named by no device's " + Quoted(kValDriver) + " value";
-                f.meaning = "it was left behind by a device removed by hand and is not used; "
-                            "its settings apply to nothing. No linvane command removes it: "
-                            "delete it in a registry editor once no device is to be restored.";
-            }
+        // Driver keys of the two classes that no device names, in registry order.
+        std::vector<const reg::Key*> orphans;
+        for (const auto& [name, entry] : s_.drivers)
+            if (!entry.second)
+                orphans.push_back(entry.first);
+        std::sort(orphans.begin(), orphans.end(), [](const reg::Key* a, const reg::Key* b) {
+            const int byClass = reg::CompareNames(a->parent->name, b->parent->name);
+            return byClass != 0 ? byClass < 0 : reg::CompareNames(a->name, b->name) < 0;
+        });
+        for (const reg::Key* drv : orphans) {
+            const std::string path = reg::PathOf(*drv);
+            DoctorFinding& f = Add("driver-orphaned", path);
+            f.keys = {path};
+            f.summary = path + " is named by no device's " + Quoted(kValDriver) + " value";
+            f.meaning = "it was left behind by a device removed by hand and is not used; "
+                        "its settings apply to nothing. No linvane command removes it: "
+                        "delete it in a registry editor once no device is to be restored.";
         }
     }
 
@@ -538,9 +581,6 @@ bool SetLayoutString(HKEY h, const char* name, const std::string& text) {
 DoctorReport ExamineRegistry() {
     DoctorReport report;
     Examiner(report).Run();
-    for (DoctorFinding& f : report.findings)
-        if (f.fix != DoctorFix::none)
-            f.mend = "linvane doctor --fix";
     return report;
 }
 
@@ -572,13 +612,18 @@ size_t MendRegistry(DoctorReport& report) {
         }
         }
         if (f.fixed) {
-            f.mend.clear();
             ++mended;
         } else {
             f.change.clear();
         }
     }
     return mended;
+}
+
+std::string MendCommand(const DoctorFinding& f) {
+    if (f.fixed)
+        return {};
+    return f.fix != DoctorFix::none ? "linvane doctor --fix" : f.mend;
 }
 
 size_t Unmended(const DoctorReport& report) {
@@ -599,7 +644,7 @@ nlohmann::ordered_json ToJson(const DoctorReport& report) {
         j["fixable"] = f.fix != DoctorFix::none;
         j["fixed"] = f.fixed;
         j["change"] = f.change;
-        j["mend"] = f.mend;
+        j["mend"] = MendCommand(f);
         list.push_back(std::move(j));
     }
     return list;
@@ -614,16 +659,25 @@ void Print(const DoctorReport& report, std::ostream& out) {
             continue;
         out << f.kind << ": " << f.summary << "\n"
             << "    what it means: " << f.meaning << "\n";
-        if (!f.mend.empty())
-            out << "    to mend: " << f.mend << "\n";
+        if (const std::string mend = MendCommand(f); !mend.empty())
+            out << "    to mend: " << mend << "\n";
     }
     const size_t left = Unmended(report);
     const size_t fixed = report.findings.size() - left;
-    if (report.findings.empty())
+    const size_t mendable = static_cast<size_t>(
+        std::count_if(report.findings.begin(), report.findings.end(),
+                      [](const DoctorFinding& f) { return !f.fixed && f.fix != DoctorFix::none; }));
+    const size_t count = report.findings.size();
+    if (count == 0)
         out << "No problems found.\n";
+    else if (fixed > 0)
+        out << count << " finding" << (count == 1 ? "" : "s") << ": " << fixed << " mended, "
+            << left << " left.\n";
     else
-        out << report.findings.size() << " finding" << (report.findings.size() == 1 ? "" : "s")
-            << ": " << fixed << " mended, " << left << " left.\n";
+        out << count << " finding" << (count == 1 ? "" : "s")
+            << (mendable ? " (" + std::to_string(mendable) + " mended by linvane doctor --fix)"
+                         : std::string())
+            << ".\n";
 }
 
 } // namespace linvane

@@ -38,13 +38,13 @@ enum class DoctorFix {
 };
 
 struct DoctorFinding {
-    std::string kind;              // one of the kinds above
+    const char* kind = "";         // one of the kinds above (a string literal)
     std::string subject;           // what the finding is about: "COM5", a key path, an instance
     std::string summary;           // one line naming the keys and numbers involved
     std::string meaning;           // what it means for the user
     std::vector<std::string> keys; // registry keys (and "key: value") involved
     std::vector<uint32_t> comNumbers;
-    std::string mend; // the command that mends it; empty when --fix mends it or none does
+    std::string mend; // the command that mends it, when --fix does not; empty when none does
     DoctorFix fix = DoctorFix::none;
     std::string fixKey, fixValue;
     bool fixed = false;
@@ -61,6 +61,9 @@ DoctorReport ExamineRegistry();
 // Applies the safe fixes of the report to the registry and marks those findings fixed;
 // returns how many were mended. A fix whose key has gone since the report is left unmended.
 size_t MendRegistry(DoctorReport& report);
+// The command that mends a finding not yet mended: "linvane doctor --fix" for the ones
+// --fix mends, else `mend`; empty once mended or when no command does.
+std::string MendCommand(const DoctorFinding& f);
 // Findings not mended.
 size_t Unmended(const DoctorReport& report);
 

@@ -4,6 +4,7 @@
 
 #include "linvhost/regfile.h"
 #include "linvhost/regstore.h"
+#include "linvhost/types.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -41,7 +42,7 @@ std::ostream& operator<<(std::ostream& out, const Expected& e) {
 std::vector<Expected> Found(const linvane::DoctorReport& report) {
     std::vector<Expected> out;
     for (const auto& f : report.findings)
-        out.push_back({f.kind + " " + f.subject, f.mend});
+        out.push_back({std::string(f.kind) + " " + f.subject, linvane::MendCommand(f)});
     return out;
 }
 
@@ -136,8 +137,9 @@ TEST_F(DoctorTest, EachKindOfDamageIsFoundMendedWhereSafeAndOnlyTheRestFoundAgai
         const uint64_t changes = reg::ChangeCount();
         EXPECT_EQ(linvane::MendRegistry(report), c.found.size() - left.size());
         EXPECT_EQ(linvane::Unmended(report), left.size());
-        if (left.size() == c.found.size())
+        if (left.size() == c.found.size()) {
             EXPECT_EQ(reg::ChangeCount(), changes) << "nothing to mend, yet the registry changed";
+        }
         for (const After& a : c.after) {
             SCOPED_TRACE(a.key + " " + a.name);
             const reg::Key* key = reg::Find(a.key);
