@@ -200,8 +200,9 @@ Survey Walk() {
         auto it = adapterByPostfix.find(Lower(p.key->name));
         if (it == adapterByPostfix.end())
             continue;
-        p.adapter = static_cast<int>(it->second);
-        s.adapters[it->second].ports.emplace(p.child, i);
+        // Two keys for one child ("CHILD1", "CHILD0001"): the second counts as no adapter's.
+        if (s.adapters[it->second].ports.emplace(p.child, i).second)
+            p.adapter = static_cast<int>(it->second);
     }
     return s;
 }
@@ -308,6 +309,10 @@ class Examiner {
                 f.meaning += " Other devices hold the same number, so which one the map should "
                              "name is for you to decide (see com-shared).";
                 f.mend = "give " + p.portName + " to one port only, then linvane doctor --fix";
+            } else if (!p.driverKey) {
+                // The system cannot open the port: the map is not to offer it yet.
+                f.mend = "give the port its driver key first (see no-driver-key), then linvane "
+                         "doctor --fix";
             } else if (p.portName.size() < kMaxPath - 1) {
                 f.fix = DoctorFix::addMapValue;
                 f.fixValue = p.portName;
