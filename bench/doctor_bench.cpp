@@ -8,10 +8,14 @@
 
 #include "linvhost/regfile.h"
 #include "linvhost/regstore.h"
+#include "linvhost/types.h"
 
 #include <benchmark/benchmark.h>
 
 #include <string>
+
+// The shared code refers to the library's instance handle; this program is its library.
+HINSTANCE gHInstance = nullptr;
 
 namespace {
 

@@ -18,6 +18,9 @@
 #include <sys/wait.h>
 #include <vector>
 
+// The shared code refers to the library's instance handle; this test is its library.
+HINSTANCE gHInstance = nullptr;
+
 namespace fs = std::filesystem;
 namespace reg = linvhost::reg;
 
