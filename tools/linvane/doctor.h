@@ -16,9 +16,17 @@
 //   com-above-256           a port number above 256, beyond the dialogs' in-use map
 //
 // Only three kinds are mended, each only when it is unambiguous: a stale map value is
-// removed; a missing map value is added when no other device holds the port's number; a
-// "SerialComm" is rewritten to its port's "PortName" (when the "Parameters\n" key exists).
-// Every other finding carries the command that mends it, or says that none does.
+// removed; a missing map value is added (in the system's "length + 2" string form) when no
+// other device holds the port's number and the port has its driver key; a "SerialComm" is
+// rewritten to its port's "PortName" (only where the "Parameters\n" key exists). Every
+// other finding carries the command that mends it, or says that none does.
+//
+// What counts: a port is any instance three levels below "Enum" of class "Ports"; an
+// adapter one under "Enum\Root" of class "ZelkorLinvane". A port holds a COM number when
+// its "PortName" parses to one above 0 (the shared port-name parser). Map values and port
+// names compare as the registry compares names, without regard to case. An adapter port's
+// "FRIENDLYNAME" must be exactly what the system builds from its model, port number and
+// name; any other port's (its description is its driver's) must end in " (COMn)".
 #pragma once
 
 #include <nlohmann/json.hpp>
