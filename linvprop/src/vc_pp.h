@@ -3,6 +3,9 @@
 // 141 without the Advanced... button for the comm-configuration dialog) and as the modal
 // Port Properties dialog (template 131) that the Device Configuration page opens on one of
 // its port records.
+//
+// The page templates carry a picture control that names bitmap 152; the library holds no
+// such bitmap and the page draws nothing there.
 #pragma once
 
 #include "linesettings.h"
