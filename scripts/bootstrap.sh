@@ -2,7 +2,7 @@
 # Installs the build tools and libraries this project needs, when they are missing.
 # Safe to run repeatedly: it only calls apt-get when a package is absent.
 set -euo pipefail
-packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
+packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libncurses-dev tmux
           nlohmann-json3-dev binutils)
 missing=()
 for p in "${packages[@]}"; do

@@ -91,6 +91,8 @@ std::vector<RowView> DrawRows(HWND list) {
             list->top = savedTop;
         RowView r;
         r.row = row;
+        r.height = std::max(1, list->itemHeight);
+        r.ops = draw::Ops(dc);
         for (const auto& op : draw::Ops(dc)) {
             if (op.kind != draw::Op::Text || op.text.empty())
                 continue;

@@ -41,6 +41,8 @@ WindowView DescribeWindow(HWND w) {
     v.sheet = w->kind == Kind::Frame;
     v.title = w->text;
     v.rect = w->rect;
+    v.baseX = w->baseX;
+    v.baseY = w->baseY;
     for (HWND c : w->children) {
         if (c->kind == Kind::Dialog)
             v.pages.push_back({c, c->text, c == w->activePage});

@@ -25,9 +25,6 @@ using GetDefaultProc = uint32_t (*)(const char*, _COMM_CONFIG*, uint32_t*);
 using SetDefaultProc = uint32_t (*)(const char*, _COMM_CONFIG*, uint32_t);
 using CommDialogProc = uint32_t (*)(const char*, HWND, _COMM_CONFIG*);
 
-// What the dialog does when no script is given: show the page, then Cancel.
-constexpr char kLookScript[] = "dump\ncancel\n";
-
 const char* ResultMeaning(uint32_t code) {
     switch (code) {
     case ERROR_SUCCESS:
@@ -231,19 +228,15 @@ int RunSet(Context& ctx, const SetArgs& a) {
 // comm-configuration dialog and prints the result code with the record it got back. The
 // dialog ran when the result is 0 (applied) or 1223 (closed without applying); the
 // registry is only read.
-int RunDialog(Context& ctx, const std::string& name, const std::optional<std::string>& script,
-              bool json) {
+int RunDialog(Context& ctx, const std::string& name, const UserOptions& options, bool json) {
     auto get = reinterpret_cast<GetDefaultProc>(ctx.ProviderEntry("DRVGETDEFAULTCOMMCONFIG"));
     auto dialog = reinterpret_cast<CommDialogProc>(ctx.ProviderEntry("DRVCOMMCONFIGDIALOG"));
     if (!get || !dialog)
         return kExitSystemError;
-    std::string error;
-    auto user = OpenScript(script, "(look at the dialog)", kLookScript,
-                           json ? std::cerr : std::cout, error);
-    if (!user) {
-        std::cerr << "linvane: " << error << "\n";
-        return kExitSystemError;
-    }
+    int status = kExitOk;
+    auto user = ChooseUser(options, "", "", false, json ? std::cerr : std::cout, status);
+    if (!user)
+        return status;
     _COMM_CONFIG cc{};
     uint32_t size = sizeof cc;
     uint32_t result = get(name.c_str(), &cc, &size);
@@ -254,7 +247,7 @@ int RunDialog(Context& ctx, const std::string& name, const std::optional<std::st
     // Lines left over for a dialog that never opened are no error of their own.
     if (ran || user->Failed()) {
         if (auto failure = user->Finish()) {
-            std::cerr << "linvane: " << failure->Message() << "\n";
+            std::cerr << "linvane: " << *failure << "\n";
             return kExitSystemError;
         }
     }
@@ -286,18 +279,19 @@ void AddCommCommands(CLI::App& app, Context& ctx) {
     auto* dialog = comm->add_subcommand(
         "dialog", "Run the comm-configuration dialog on a port's default configuration");
     auto dialogName = std::make_shared<std::string>();
-    auto dialogScript = std::make_shared<std::optional<std::string>>();
+    auto dialogUser = std::make_shared<UserOptions>();
     auto dialogJson = std::make_shared<bool>(false);
     dialog->add_option("NAME", *dialogName, "Port name (COM5) or friendly name")->required();
-    dialog->add_option("--script", *dialogScript,
-                       "UI script that acts as the user ('-': standard input; default: show the "
-                       "page and cancel)");
+    dialog->add_option("--script", dialogUser->script,
+                       "UI script that acts as the user ('-': standard input; default: the "
+                       "person at the terminal)");
+    AddRecordOption(dialog, *dialogUser);
     dialog->add_flag("--json", *dialogJson,
                      "Print one JSON object (the transcript goes to standard error)");
-    dialog->callback([&ctx, dialogName, dialogScript, dialogJson] {
+    dialog->callback([&ctx, dialogName, dialogUser, dialogJson] {
         ctx.readOnly = true;
-        ctx.run = [&ctx, dialogName, dialogScript, dialogJson] {
-            return RunDialog(ctx, *dialogName, *dialogScript, *dialogJson);
+        ctx.run = [&ctx, dialogName, dialogUser, dialogJson] {
+            return RunDialog(ctx, *dialogName, *dialogUser, *dialogJson);
         };
     });
 

@@ -8,6 +8,7 @@
 #include "linvhost/regstore.h"
 #include "linvhost/ui.h"
 #include "reglayout.h"
+#include "script.h"
 #include "vc_dp.h"
 
 #include <cstdio>
@@ -51,7 +52,7 @@ struct InstallArgs {
     std::string model;
     std::optional<std::string> ip;
     std::optional<uint32_t> tcpPort;
-    std::optional<std::string> script;
+    UserOptions user;
     bool json = false;
 };
 
@@ -90,18 +91,13 @@ int RunInstall(Context& ctx, const InstallArgs& a) {
         return kExitSystemError;
     const ModelEntry model = *FindModel(a.model);
 
-    std::unique_ptr<linvhost::ui::ScriptedUser> user;
-    std::ostream& transcript = a.json ? std::cerr : std::cout;
-    try {
-        if (a.script)
-            user = linvhost::ui::ScriptedUser::FromFile(*a.script, transcript);
-        else
-            user = std::make_unique<linvhost::ui::ScriptedUser>("(command line)", PromptScript(a),
-                                                                transcript);
-    } catch (const linvhost::ui::UiScriptSyntaxError& e) {
-        std::cerr << "linvane: " << e.what() << "\n";
-        return kExitSystemError;
-    }
+    // Typed answers on the command line win over the terminal; without either, the
+    // prompt is confirmed as offered.
+    int chosen = kExitOk;
+    auto user = ChooseUser(a.user, "(command line)", PromptScript(a), a.ip || a.tcpPort,
+                           a.json ? std::cerr : std::cout, chosen);
+    if (!user)
+        return chosen;
 
     // The device key of the new adapter, as the platform's enumerator creates it.
     const std::string instance = NextInstance();
@@ -130,7 +126,7 @@ int RunInstall(Context& ctx, const InstallArgs& a) {
     DestroyDeviceRecord(lpdi);
 
     if (auto error = user->Finish()) {
-        std::cerr << "linvane: " << error->Message() << "\n";
+        std::cerr << "linvane: " << *error << "\n";
         return kExitSystemError;
     }
     if (status != kExitOk)
@@ -186,9 +182,10 @@ void AddDeviceCommands(CLI::App& app, Context& ctx) {
     auto* ip = install->add_option("--ip", args->ip, "The adapter's IP address, A.B.C.D");
     auto* port = install->add_option("--tcp-port", args->tcpPort, "The adapter's TCP port")
                      ->check(CLI::Range(1u, 65535u));
-    install->add_option("--script", args->script, "UI script that answers the address prompt")
+    install->add_option("--script", args->user.script, "UI script that answers the address prompt")
         ->excludes(ip)
         ->excludes(port);
+    AddRecordOption(install, args->user);
     install->add_flag("--json", args->json, "Print the installed adapter as JSON");
     install->callback([&ctx, args] {
         if (args->ip && !ParseIp(*args->ip))

@@ -23,9 +23,6 @@ namespace {
 namespace reg = linvhost::reg;
 using EnumPropPagesProc = int16_t (*)(_DEVICE_INFO*, LPFNADDPROPSHEETPAGE, LPARAM);
 
-// What a sheet shows when no script is given: the pages, then Cancel.
-constexpr char kLookScript[] = "dump\ncancel\n";
-
 struct Device {
     std::string path;
     std::string className;
@@ -63,7 +60,7 @@ int16_t AddPage(HPROPSHEETPAGE hpage, LPARAM lParam) {
     return 1;
 }
 
-int RunProps(Context& ctx, const std::string& arg, const std::optional<std::string>& script) {
+int RunProps(Context& ctx, const std::string& arg, const UserOptions& options) {
     auto enumPages = reinterpret_cast<EnumPropPagesProc>(ctx.ProviderEntry("ENUMPROPPAGES"));
     if (!enumPages)
         return kExitSystemError;
@@ -73,12 +70,10 @@ int RunProps(Context& ctx, const std::string& arg, const std::optional<std::stri
                   << " (a port's name or friendly name, or an adapter; see linvane list)\n";
         return kExitSystemError;
     }
-    std::string error;
-    auto user = OpenScript(script, "(look at the sheet)", kLookScript, std::cout, error);
-    if (!user) {
-        std::cerr << "linvane: " << error << "\n";
-        return kExitSystemError;
-    }
+    int status = kExitOk;
+    auto user = ChooseUser(options, "", "", false, std::cout, status);
+    if (!user)
+        return status;
 
     _DEVICE_INFO* lpdi = nullptr;
     CreateDeviceRecord(&lpdi, nullptr, 0, HKEY_LOCAL_MACHINE, device->path.c_str(),
@@ -91,7 +86,7 @@ int RunProps(Context& ctx, const std::string& arg, const std::optional<std::stri
         // A message the provider showed may have failed the script; lines left over for a
         // sheet that never came are no error of their own.
         if (user->Failed())
-            std::cerr << "linvane: " << user->Finish()->Message() << "\n";
+            std::cerr << "linvane: " << *user->Finish() << "\n";
         std::cerr << "linvane: " << arg << " (" << device->path
                   << ") gets no property page from liblinvprop.so\n";
         return kExitSystemError;
@@ -107,7 +102,7 @@ int RunProps(Context& ctx, const std::string& arg, const std::optional<std::stri
                             list.pages.data()};
     PropertySheet(&header); // what was applied is in the registry now
     if (auto failure = user->Finish()) {
-        std::cerr << "linvane: " << failure->Message() << " (nothing was saved)\n";
+        std::cerr << "linvane: " << *failure << " (nothing was saved)\n";
         return kExitSystemError;
     }
     return kExitOk;
@@ -119,17 +114,18 @@ void AddPropsCommands(CLI::App& app, Context& ctx) {
     auto* props = app.add_subcommand(
         "props", "Show a port's or an adapter's property sheet, as the Device Manager does");
     auto device = std::make_shared<std::string>();
-    auto script = std::make_shared<std::optional<std::string>>();
+    auto options = std::make_shared<UserOptions>();
     props
         ->add_option("DEVICE", *device,
                      "Port name (COM5), friendly name, or adapter (key path, "
                      "ZelkorLinvane\\NNNN or NNNN)")
         ->required();
-    props->add_option("--script", *script,
-                      "UI script that acts as the user ('-': standard input; default: dump the "
-                      "sheet and cancel)");
-    props->callback([&ctx, device, script] {
-        ctx.run = [&ctx, device, script] { return RunProps(ctx, *device, *script); };
+    props->add_option("--script", options->script,
+                      "UI script that acts as the user ('-': standard input; default: the "
+                      "person at the terminal)");
+    AddRecordOption(props, *options);
+    props->callback([&ctx, device, options] {
+        ctx.run = [&ctx, device, options] { return RunProps(ctx, *device, *options); };
     });
 }
 

@@ -8,6 +8,7 @@
 #include "linvhost/resources.h"
 #include "linvhost/ui.h"
 #include "linvhost/window.h"
+#include "script.h"
 
 #include <cstring>
 #include <iomanip>
@@ -81,19 +82,16 @@ int16_t NeutralPageProc(HWND, UINT msg, WPARAM, LPARAM) {
 
 // Shows dialog `id` as a modal dialog, or as the only page of a sheet.
 int Show(HINSTANCE lib, const std::string& name, uint16_t id, bool asPage,
-         const std::string& script) {
+         const UserOptions& options) {
     const auto* tmpl = linvhost::res::FindDialog(lib, id);
     if (!tmpl) {
         std::cerr << "linvane: " << name << " has no dialog " << id << "\n";
         return kExitSystemError;
     }
-    std::unique_ptr<linvhost::ui::ScriptedUser> user;
-    try {
-        user = linvhost::ui::ScriptedUser::FromFile(script, std::cout);
-    } catch (const linvhost::ui::UiScriptSyntaxError& e) {
-        std::cerr << "linvane: " << e.what() << "\n";
-        return kExitUsage;
-    }
+    int status = kExitOk;
+    auto user = ChooseUser(options, "", "", false, std::cout, status);
+    if (!user)
+        return status;
     if (asPage) {
         _PROPSHEETPAGE psp{PROPSHEETPAGE_V1_SIZE, PSP_DEFAULT, lib,    MAKEINTRESOURCE(id), nullptr,
                            NeutralPageProc,       0,           nullptr};
@@ -111,7 +109,7 @@ int Show(HINSTANCE lib, const std::string& name, uint16_t id, bool asPage,
         DialogBoxParam(lib, MAKEINTRESOURCE(id), nullptr, NeutralDialogProc, 0);
     }
     if (auto error = user->Finish()) {
-        std::cerr << "linvane: " << error->Message() << "\n";
+        std::cerr << "linvane: " << *error << "\n";
         return kExitSystemError;
     }
     return kExitOk;
@@ -120,23 +118,25 @@ int Show(HINSTANCE lib, const std::string& name, uint16_t id, bool asPage,
 } // namespace
 
 void AddResourcesCommands(CLI::App& app, Context& ctx) {
-    auto* res = app.add_subcommand(
-        "resources", "List a library's resources, or show one of its dialogs under a UI script");
+    auto* res =
+        app.add_subcommand("resources", "List a library's resources, or show one of its dialogs");
     auto library = std::make_shared<std::string>();
     auto dialog = std::make_shared<int>(-1);
-    auto script = std::make_shared<std::string>();
+    auto user = std::make_shared<UserOptions>();
     auto page = std::make_shared<bool>(false);
     res->add_option("LIBRARY", *library, "linvprop, linvinst, or the path of a library")
         ->required();
     auto* dialogOpt = res->add_option("--dialog", *dialog, "Dialog template to show")
                           ->check(CLI::Range(0, 65535));
-    auto* scriptOpt = res->add_option("--script", *script, "UI script that acts as the user");
+    auto* scriptOpt = res->add_option("--script", user->script,
+                                      "UI script that acts as the user (default: the person at "
+                                      "the terminal)");
+    AddRecordOption(res, *user);
     res->add_flag("--page", *page, "Show the dialog as the only page of a property sheet");
-    dialogOpt->needs(scriptOpt);
     scriptOpt->needs(dialogOpt);
-    res->callback([&ctx, library, dialog, script, page] {
+    res->callback([&ctx, library, dialog, user, page] {
         ctx.needsRegistry = false;
-        ctx.run = [library, dialog, script, page] {
+        ctx.run = [library, dialog, user, page] {
             std::string path = LibraryPath(*library);
             HINSTANCE lib = LoadLibrary(path.c_str());
             if (!lib) {
@@ -148,7 +148,7 @@ void AddResourcesCommands(CLI::App& app, Context& ctx) {
             if (*dialog < 0)
                 List(*r, std::cout);
             else
-                status = Show(lib, r->version.moduleName, uint16_t(*dialog), *page, *script);
+                status = Show(lib, r->version.moduleName, uint16_t(*dialog), *page, *user);
             FreeLibrary(lib);
             return status;
         };

@@ -381,13 +381,16 @@ TEST_F(LinvaneTest, PropsThatStoreNothingLeaveTheFileAsItWas) {
     const std::vector<Case> cases = {
         {"props COM5 --script '" + Script("props-cancel.ui") + "'", "", 0,
          "sheet \"Zelkor Wave 2 Port 1 (COM5) Properties\" ended 0", ""},
-        {"props 'Zelkor Wave 2 Port 2 (COM6)'", "", 0,
+        {"props 'Zelkor Wave 2 Port 2 (COM6)' --script -", "dump\ncancel\n", 0,
          "entry 1301 #17 \"115200\" data=115200 selected", ""},
+        // Neither a script nor a terminal: nobody could work the sheet.
+        {"props COM5", "", 2, "", "give --script FILE"},
         {"props COM5 --script -", "select 1301 \"19200\"\napply\nfocus 4242\n", 1,
          "sheet \"Zelkor Wave 2 Port 1 (COM5) Properties\" applied",
          "(standard input):3: sheet \"Zelkor Wave 2 Port 1 (COM5) Properties\" has no control 4242 "
          "(nothing was saved)"},
-        {"props COM1", "", 1, "", "COM1 (Enum\\BIOS\\*PNP0501\\0D) gets no property page"},
+        {"props COM1 --script -", "", 1, "",
+         "COM1 (Enum\\BIOS\\*PNP0501\\0D) gets no property page"},
         {"props COM77", "", 1, "", "no device COM77"},
         {"props COM5 --script -", "bogus\n", 1, "", "(standard input):1:"},
     };
@@ -414,9 +417,9 @@ TEST_F(LinvaneTest, CommDialogHandsBackTheDcbAndNeverWritesTheFile) {
         {"comm dialog COM5 --json --script -",
          "select 1301 \"38400\"\napply\nselect 1301 \"300\"\ncancel\n", 0, 0, 38400},
         {"comm dialog 'Zelkor Wave 2 Port 1 (COM5)' --json --script -", "cancel\n", 0, 1223, 9600},
-        {"comm dialog COM6 --json", "", 0, 1223, 115200}, // the page shown, then Cancel
-        {"comm dialog COM1 --json", "", 1, 8, 0},         // a port of no known adapter model
-        {"comm dialog COM77 --json", "", 1, 1010, 0},
+        {"comm dialog COM6 --json --script -", "dump\ncancel\n", 0, 1223, 115200},
+        {"comm dialog COM1 --json --script -", "", 1, 8, 0}, // a port of no known adapter model
+        {"comm dialog COM77 --json --script -", "", 1, 1010, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args + " < " + c.input);
@@ -430,6 +433,9 @@ TEST_F(LinvaneTest, CommDialogHandsBackTheDcbAndNeverWritesTheFile) {
             EXPECT_FALSE(j.contains("dcb"));
         EXPECT_EQ(ReadFile(registry_), before);
     }
+    Result alone = Run("comm dialog COM6");
+    EXPECT_EQ(alone.status, 2);
+    EXPECT_NE(alone.err.find("give --script FILE"), std::string::npos) << alone.err;
     Result plain = Run("comm dialog COM6 --script -", true, "dump\nok\n");
     EXPECT_EQ(plain.status, 0) << plain.err;
     EXPECT_NE(plain.out.find("sheet \"Zelkor Wave 2 Port 2 Properties\" opened"), std::string::npos)

@@ -1,9 +1,15 @@
-// The user of a command's dialogs and sheets: a UI script (docs/ui-script.md) read from a
-// file, from standard input ("-"), or given by the command itself.
+// The user of a command's dialogs and sheets, chosen by the command line: a UI script
+// (docs/ui-script.md) read from a file or from standard input ("-"); else, when standard
+// input and output are a terminal, the person at it (a full-screen text interface); else
+// the answers the command gives itself, or a usage error for commands that have none.
 #pragma once
 
 #include "linvhost/ui.h"
+#include "tui/terminal_user.h"
 
+#include <CLI/CLI.hpp>
+
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -11,11 +17,39 @@
 
 namespace linvane {
 
-// The scripted user of `path` ("-": standard input), else of `builtIn` (named after
-// `builtInName` in messages). Null, with the reason in `error` ("file:line: reason"),
-// when the script cannot be read or does not parse.
-std::unique_ptr<linvhost::ui::ScriptedUser>
-OpenScript(const std::optional<std::string>& path, const std::string& builtInName,
-           const std::string& builtIn, std::ostream& transcript, std::string& error);
+// The options that choose the user: --script FILE and --record FILE.
+struct UserOptions {
+    std::optional<std::string> script;
+    std::optional<std::string> record;
+};
+
+// Adds --record FILE to a command that shows dialogs.
+void AddRecordOption(CLI::App* command, UserOptions& options);
+
+class DialogUser {
+  public:
+    // True once the run has failed (a script line, or the terminal closed).
+    bool Failed() const;
+    // The run's outcome: its error ("file:line: reason"), or none. Writes the session to
+    // the --record file.
+    std::optional<std::string> Finish();
+    bool Interactive() const { return terminal_ != nullptr; }
+
+  private:
+    friend std::unique_ptr<DialogUser> ChooseUser(const UserOptions&, const std::string&,
+                                                  const std::string&, bool, std::ostream&, int&);
+    std::unique_ptr<linvhost::ui::ScriptedUser> script_;
+    std::unique_ptr<linvhost::tui::TerminalUser> terminal_;
+    std::string recordPath_;
+    std::ofstream record_;
+};
+
+// The user of `options`: its script; else the terminal, unless `preferBuiltIn`; else
+// `builtIn` (a UI script named `builtInName` in messages). An empty `builtIn` means the
+// command cannot run without a user: a usage error saying to give --script. Null, with
+// the reason printed and the exit status in `status`, when there is no user.
+std::unique_ptr<DialogUser> ChooseUser(const UserOptions& options, const std::string& builtInName,
+                                       const std::string& builtIn, bool preferBuiltIn,
+                                       std::ostream& transcript, int& status);
 
 } // namespace linvane

@@ -25,6 +25,10 @@ struct RowView {
     std::string text;      // the texts drawn, joined by spaces
     bool selected = false; // drawn in the highlight colours
     bool grayed = false;   // drawn in the gray text colour
+    // Every operation the owner drew, in the row's own pixels (row top at y = 0): what a
+    // picture of the row shows beyond its text (tree lines, bitmaps).
+    std::vector<draw::Op> ops;
+    int32_t height = 0; // of the row, in pixels
 };
 
 struct ControlView {
@@ -63,6 +67,8 @@ struct WindowView {
     std::vector<HWND> pageControls; // the active page's controls, in tab order
     std::vector<HWND> controls;     // the dialog's (or sheet's own) controls
     RECT rect;
+    // Dialog base units: pixels per 4 horizontal and per 8 vertical dialog units.
+    int32_t baseX = 6, baseY = 13;
 };
 
 // Repaints the owner-drawn lists waiting for it, as the platform does before the user

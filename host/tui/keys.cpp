@@ -1,0 +1,374 @@
+#include "keys.h"
+
+#include "layout.h"
+#include "linvhost/input.h"
+#include "linvhost/propsheet.h"
+#include "linvhost/styles.h"
+#include "linvhost/user.h"
+#include "linvhost/windowview.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace linvhost::tui {
+
+std::vector<HWND> ControlsInOrder(HWND waiting) {
+    WindowView v = DescribeWindow(waiting);
+    std::vector<HWND> out = v.pageControls;
+    out.insert(out.end(), v.controls.begin(), v.controls.end());
+    return out;
+}
+
+namespace {
+
+bool TabStop(HWND c) {
+    ControlView v = DescribeControl(c);
+    return v.hwnd && v.visible && v.enabled &&
+           (uint32_t(GetWindowLong(c, GWL_STYLE)) & WS_TABSTOP) != 0;
+}
+
+bool Is(const ControlView& c, std::initializer_list<const char*> kinds) {
+    for (const char* k : kinds)
+        if (c.kind == k)
+            return true;
+    return false;
+}
+
+bool IsButtonKind(const ControlView& c) {
+    return Is(c, {"button", "default-button", "checkbox", "auto-checkbox", "radio"});
+}
+
+bool IsEditKind(const ControlView& c) {
+    return Is(c, {"edit", "combobox"});
+}
+
+bool IsComboKind(const ControlView& c) {
+    return Is(c, {"combobox", "droplist"});
+}
+
+bool IsList(const ControlView& c) {
+    return c.kind.rfind("listbox", 0) == 0 || c.kind.rfind("multilist", 0) == 0;
+}
+
+HWND Focused(HWND waiting) {
+    for (HWND c : ControlsInOrder(waiting))
+        if (DescribeControl(c).focused)
+            return c;
+    return nullptr;
+}
+
+std::string Utf8(char32_t ch) {
+    std::string s;
+    if (ch < 0x80) {
+        s += char(ch);
+    } else if (ch < 0x800) {
+        s += char(0xC0 | (ch >> 6));
+        s += char(0x80 | (ch & 0x3F));
+    } else if (ch < 0x10000) {
+        s += char(0xE0 | (ch >> 12));
+        s += char(0x80 | ((ch >> 6) & 0x3F));
+        s += char(0x80 | (ch & 0x3F));
+    } else {
+        s += char(0xF0 | (ch >> 18));
+        s += char(0x80 | ((ch >> 12) & 0x3F));
+        s += char(0x80 | ((ch >> 6) & 0x3F));
+        s += char(0x80 | (ch & 0x3F));
+    }
+    return s;
+}
+
+std::string Id(HWND c) {
+    return std::to_string(DescribeControl(c).id);
+}
+
+int SelectedEntry(const ControlView& c) {
+    for (size_t i = 0; i < c.entries.size(); ++i)
+        if (c.entries[i].selected)
+            return int(i);
+    return -1;
+}
+
+} // namespace
+
+bool Keyboard::Do(const std::function<std::string()>& call, const std::string& line,
+                  HWND typedInto) {
+    const bool replace = typedInto && typedInto == lastTyped_ && !script_.empty();
+    std::string previous;
+    size_t at = script_.size();
+    if (replace) {
+        previous = script_.back();
+        at = script_.size() - 1;
+        script_.back() = line;
+    } else {
+        script_.push_back(line);
+    }
+    lastTyped_ = typedInto;
+    error_ = call();
+    if (!error_.empty() && at < script_.size()) { // refused: it is no part of the session
+        if (replace)
+            script_[at] = previous;
+        else
+            script_.erase(script_.begin() + long(at));
+    }
+    return true; // the call was made: let the host look again
+}
+
+bool Keyboard::PressButton(HWND waiting, HWND button) {
+    // The sheet's or dialog's own OK, Cancel and Apply are named as such in a script.
+    int32_t id = DescribeControl(button).id;
+    if (GetParent(button) == waiting) {
+        if (id == IDOK)
+            return Do([&] { return input::Click(button); }, "ok");
+        if (id == IDCANCEL)
+            return Do([&] { return input::Click(button); }, "cancel");
+        if (id == ID_APPLY_NOW && DescribeWindow(waiting).sheet)
+            return Do([&] { return input::Click(button); }, "apply");
+    }
+    return Do([&] { return input::Click(button); }, "click " + Id(button));
+}
+
+bool Keyboard::MoveSelection(HWND c, KeyName key) {
+    ControlView v = DescribeControl(c);
+    if (IsList(v)) {
+        UINT vk = key == KeyName::Up     ? VK_UP
+                  : key == KeyName::Down ? VK_DOWN
+                  : key == KeyName::Home ? VK_HOME
+                                         : VK_END;
+        const char* word = key == KeyName::Up     ? "up"
+                           : key == KeyName::Down ? "down"
+                           : key == KeyName::Home ? "home"
+                                                  : "end";
+        return Do([&] { return input::Key(c, vk); }, "key " + Id(c) + " " + word);
+    }
+    int count = int(v.entries.size());
+    if (count == 0)
+        return false;
+    int at = SelectedEntry(v);
+    int to = key == KeyName::Up     ? std::max(0, at - 1)
+             : key == KeyName::Down ? std::min(count - 1, at + 1)
+             : key == KeyName::Home ? 0
+                                    : count - 1;
+    if (to == at)
+        return false;
+    return Do([&] { return input::Select(c, to); }, "select " + Id(c) + " #" + std::to_string(to));
+}
+
+bool Keyboard::Mnemonic(HWND waiting, char32_t letter) {
+    letter = char32_t(std::tolower(int(letter)));
+    std::vector<HWND> controls = ControlsInOrder(waiting);
+    for (size_t i = 0; i < controls.size(); ++i) {
+        ControlView v = DescribeControl(controls[i]);
+        if (!v.visible || !v.enabled || MnemonicOf(v.text) != letter)
+            continue;
+        if (IsButtonKind(v)) // a button's mnemonic presses it
+            return PressButton(waiting, controls[i]);
+        // A label's mnemonic goes to the next control that takes the focus.
+        for (size_t j = i + 1; j < controls.size(); ++j)
+            if (TabStop(controls[j]))
+                return Do([&] { return input::Focus(controls[j]); }, "focus " + Id(controls[j]));
+    }
+    error_ = "no control has the mnemonic " + Utf8(letter);
+    return false;
+}
+
+bool Keyboard::Press(HWND waiting, const Key& key) {
+    error_.clear();
+    HWND focus = Focused(waiting);
+    ControlView fv = DescribeControl(focus);
+
+    if (dropped_) { // an open drop-down takes the keys
+        ControlView d = DescribeControl(dropped_);
+        int count = int(d.entries.size());
+        switch (key.name) {
+        case KeyName::Up:
+            droppedIndex_ = std::max(0, droppedIndex_ - 1);
+            return false;
+        case KeyName::Down:
+            droppedIndex_ = std::min(std::max(0, count - 1), droppedIndex_ + 1);
+            return false;
+        case KeyName::Home:
+            droppedIndex_ = 0;
+            return false;
+        case KeyName::End:
+            droppedIndex_ = std::max(0, count - 1);
+            return false;
+        case KeyName::Escape:
+        case KeyName::F4:
+            dropped_ = nullptr;
+            return false;
+        case KeyName::Enter: {
+            HWND c = dropped_;
+            dropped_ = nullptr;
+            if (droppedIndex_ >= count)
+                return false;
+            return Do([&] { return input::Select(c, droppedIndex_); },
+                      "select " + Id(c) + " #" + std::to_string(droppedIndex_));
+        }
+        default:
+            dropped_ = nullptr;
+            break;
+        }
+    }
+
+    switch (key.name) {
+    case KeyName::Tab:
+    case KeyName::BackTab: {
+        std::vector<HWND> stops;
+        for (HWND c : ControlsInOrder(waiting))
+            if (TabStop(c))
+                stops.push_back(c);
+        if (stops.empty())
+            return false;
+        auto it = std::find(stops.begin(), stops.end(), focus);
+        size_t at = it == stops.end() ? stops.size() - 1 : size_t(it - stops.begin());
+        size_t next = key.name == KeyName::Tab ? (at + 1) % stops.size()
+                                               : (at + stops.size() - 1) % stops.size();
+        if (it == stops.end() && key.name == KeyName::BackTab)
+            next = stops.size() - 1;
+        return Do([&] { return input::Focus(stops[next]); }, "focus " + Id(stops[next]));
+    }
+    case KeyName::Enter: {
+        if (focus && Is(fv, {"button", "default-button"}))
+            return PressButton(waiting, focus);
+        // The default button: the page's or dialog's, else the window's OK.
+        for (HWND c : ControlsInOrder(waiting)) {
+            ControlView cv = DescribeControl(c);
+            if (cv.kind == "default-button" && cv.visible && cv.enabled)
+                return PressButton(waiting, c);
+        }
+        if (HWND ok = ControlOf(waiting, IDOK))
+            return PressButton(waiting, ok);
+        error_ = "no default button";
+        return false;
+    }
+    case KeyName::Escape: {
+        if (HWND cancel = ControlOf(waiting, IDCANCEL))
+            return PressButton(waiting, cancel);
+        error_ = "no Cancel button";
+        return false;
+    }
+    case KeyName::F1: {
+        if (HWND help = ControlOf(waiting, IDHELP))
+            return PressButton(waiting, help);
+        if (WindowView v = DescribeWindow(waiting); v.activePage)
+            if (HWND help = ControlOf(v.activePage, IDHELP))
+                return PressButton(waiting, help);
+        error_ = "no help here";
+        return false;
+    }
+    case KeyName::Space:
+        if (focus && IsButtonKind(fv))
+            return PressButton(waiting, focus);
+        if (focus && fv.multiSelect)
+            return Do([&] { return input::Key(focus, VK_SPACE); }, "key " + Id(focus) + " space");
+        if (focus && IsEditKind(fv))
+            return Press(waiting, Key{KeyName::Char, U' ', false});
+        return false;
+    case KeyName::Up:
+    case KeyName::Down:
+        if (focus && IsComboKind(fv) && key.alt && key.name == KeyName::Down) {
+            dropped_ = focus;
+            droppedIndex_ = std::max(0, SelectedEntry(fv));
+            return false;
+        }
+        [[fallthrough]];
+    case KeyName::Home:
+    case KeyName::End:
+        if (focus && (IsList(fv) || fv.kind == "droplist"))
+            return MoveSelection(focus, key.name);
+        if (focus && fv.kind == "combobox" &&
+            (key.name == KeyName::Up || key.name == KeyName::Down))
+            return MoveSelection(focus, key.name);
+        return false;
+    case KeyName::F4:
+        if (focus && IsComboKind(fv)) {
+            dropped_ = focus;
+            droppedIndex_ = std::max(0, SelectedEntry(fv));
+        }
+        return false;
+    case KeyName::Backspace:
+        if (focus && IsEditKind(fv) && !fv.text.empty()) {
+            std::string text = Prefix(fv.text, Width(fv.text) - 1);
+            return Do([&] { return input::Type(focus, text); },
+                      "type " + Id(focus) + " " + Quote(text), focus);
+        }
+        return false;
+    case KeyName::Char:
+        if (!key.alt && focus && IsEditKind(fv)) {
+            std::string text = fv.text + Utf8(key.ch);
+            return Do([&] { return input::Type(focus, text); },
+                      "type " + Id(focus) + " " + Quote(text), focus);
+        }
+        return Mnemonic(waiting, key.ch);
+    default:
+        return false;
+    }
+}
+
+std::vector<std::pair<int, std::string>> Keyboard::MessageButtons(UINT flags) {
+    switch (flags & 0x0F) {
+    case MB_OKCANCEL:
+        return {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
+    case MB_ABORTRETRYIGNORE:
+        return {{IDABORT, "Abort"}, {IDRETRY, "Retry"}, {IDIGNORE, "Ignore"}};
+    case MB_YESNOCANCEL:
+        return {{IDYES, "Yes"}, {IDNO, "No"}, {IDCANCEL, "Cancel"}};
+    case MB_YESNO:
+        return {{IDYES, "Yes"}, {IDNO, "No"}};
+    case MB_RETRYCANCEL:
+        return {{IDRETRY, "Retry"}, {IDCANCEL, "Cancel"}};
+    default:
+        return {{IDOK, "OK"}};
+    }
+}
+
+int Keyboard::AnswerKey(UINT flags, const Key& key, int& focus) {
+    auto buttons = MessageButtons(flags);
+    int n = int(buttons.size());
+    focus = std::clamp(focus, 0, n - 1);
+    int answer = 0;
+    switch (key.name) {
+    case KeyName::Tab:
+    case KeyName::Right:
+        focus = (focus + 1) % n;
+        return 0;
+    case KeyName::BackTab:
+    case KeyName::Left:
+        focus = (focus + n - 1) % n;
+        return 0;
+    case KeyName::Enter:
+    case KeyName::Space:
+        answer = buttons[size_t(focus)].first;
+        break;
+    case KeyName::Escape:
+        // Esc answers Cancel, or OK in a box whose only button is OK.
+        for (const auto& [id, label] : buttons)
+            if (id == IDCANCEL || (n == 1 && id == IDOK))
+                answer = id;
+        break;
+    case KeyName::Char:
+        for (const auto& [id, label] : buttons)
+            if (std::tolower(static_cast<unsigned char>(label[0])) == std::tolower(int(key.ch)))
+                answer = id;
+        break;
+    default:
+        break;
+    }
+    if (answer) {
+        const char* word = answer == IDYES      ? "yes"
+                           : answer == IDNO     ? "no"
+                           : answer == IDCANCEL ? "cancel"
+                           : answer == IDOK     ? "ok"
+                                                : nullptr;
+        // Abort, Retry and Ignore have no script word: the session records a comment.
+        std::string label;
+        for (const auto& [id, text] : buttons)
+            if (id == answer)
+                label = text;
+        script_.push_back(word ? std::string("answer ") + word : "# answered " + label);
+        lastTyped_ = nullptr;
+    }
+    return answer;
+}
+
+} // namespace linvhost::tui

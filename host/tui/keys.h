@@ -1,0 +1,84 @@
+// The keyboard of the terminal user: turns a key on the waiting dialog or sheet into the
+// same host input calls (linvhost/input.h) a UI script's actions make, and keeps the
+// session as UI script lines (docs/ui-script.md) that, replayed, make the same calls.
+// Works on the window description only, so it runs without a terminal.
+#pragma once
+
+#include "linvhost/window.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace linvhost::tui {
+
+enum class KeyName {
+    None,   // no key: the terminal is gone
+    Resize, // the terminal changed its size
+    Char,
+    Tab,
+    BackTab,
+    Enter,
+    Escape,
+    Space,
+    Backspace,
+    Up,
+    Down,
+    Left,
+    Right,
+    Home,
+    End,
+    F1,
+    F4
+};
+
+struct Key {
+    KeyName name = KeyName::None;
+    char32_t ch = 0;  // KeyName::Char: the character typed
+    bool alt = false; // held with Alt (or preceded by Esc, as terminals send it)
+};
+
+class Keyboard {
+  public:
+    // Acts on `waiting` for one key. True when an input call was made (the dialog may have
+    // changed or ended), false when the key only changed what the terminal shows (an
+    // opened drop-down) or did nothing; Error() then tells why, if it is refused.
+    bool Press(HWND waiting, const Key& key);
+
+    // The answer to a message box of these flags (MB_OK, MB_YESNO, ...) for one key:
+    // IDYES, ...; 0 while the key chooses nothing. `focus` is the index of the focused
+    // button, moved by Tab and the arrows.
+    int AnswerKey(UINT flags, const Key& key, int& focus);
+    // The buttons of a message box: their answers and labels, the default first.
+    static std::vector<std::pair<int, std::string>> MessageButtons(UINT flags);
+
+    // The session so far as UI script lines.
+    const std::vector<std::string>& Script() const { return script_; }
+    // Why the last key was refused ("" when it was not).
+    const std::string& Error() const { return error_; }
+
+    // The open drop-down, and the entry highlighted in it.
+    HWND Dropped() const { return dropped_; }
+    int32_t DroppedIndex() const { return droppedIndex_; }
+
+  private:
+    // Makes one input call and keeps its script line. The line is kept before the call
+    // is made, so that a message box the call opens is answered after it.
+    bool Do(const std::function<std::string()>& call, const std::string& line,
+            HWND typedInto = nullptr);
+    bool PressButton(HWND waiting, HWND button);
+    bool Mnemonic(HWND waiting, char32_t letter);
+    bool MoveSelection(HWND control, KeyName key);
+
+    std::vector<std::string> script_;
+    std::string error_;
+    HWND dropped_ = nullptr;
+    int32_t droppedIndex_ = 0;
+    HWND lastTyped_ = nullptr; // consecutive keys typed into one field make one `type` line
+};
+
+// The controls of a dialog, or of a sheet's active page then the sheet's own buttons, in
+// tab order.
+std::vector<HWND> ControlsInOrder(HWND waiting);
+
+} // namespace linvhost::tui

@@ -1,0 +1,39 @@
+// Where the terminal user puts things: dialog pixels to terminal cells, mnemonics, and the
+// rows of owner-drawn lists as lines of text. Pure functions of the window description,
+// so that they can be checked without a terminal.
+//
+// A terminal cell stands for one average character: 4 horizontal by 8 vertical dialog
+// units, that is baseX by baseY pixels of the dialog's font.
+#pragma once
+
+#include "linvhost/draw.h"
+#include "linvhost/windowview.h"
+
+#include <string>
+
+namespace linvhost::tui {
+
+struct Cells {
+    int col = 0, row = 0, cols = 0, rows = 0;
+};
+
+// A rectangle in dialog pixels as cells. A control keeps at least one cell each way.
+Cells ToCells(const RECT& px, int32_t baseX, int32_t baseY);
+
+// A label without its mnemonic marks ("&&" is a literal "&"); `underline` gets the
+// position (in characters of the result) of the mnemonic letter, or -1.
+std::string StripMnemonic(const std::string& text, int& underline);
+// The mnemonic letter of a label, lower case; 0 when it has none.
+char32_t MnemonicOf(const std::string& text);
+
+// One row of an owner-drawn list as a line of `cols` cells (UTF-8): the 1-pixel lines
+// the owner filled as line-drawing characters, blank where it drew bitmaps, then the
+// text from the cell where it was drawn.
+std::string RowLine(const RowView& row, int32_t baseX, int cols);
+
+// The number of characters (code points) of a UTF-8 text.
+size_t Width(const std::string& utf8);
+// The first `n` characters of a UTF-8 text.
+std::string Prefix(const std::string& utf8, size_t n);
+
+} // namespace linvhost::tui

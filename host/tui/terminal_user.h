@@ -1,0 +1,53 @@
+// The terminal user: a person working the dialogs, sheets and message boxes in a
+// full-screen text interface (ncurses). Each dialog is laid out from its template (a cell
+// is 4 x 8 dialog units), each key goes to the system through the same input calls as a
+// UI script's actions (keys.h), and the session can be kept as a UI script.
+#pragma once
+
+#include "keys.h"
+#include "linvhost/user.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace linvhost::tui {
+
+class Screen;
+
+// True when standard input and standard output are both a terminal.
+bool OnTerminal();
+
+// Installs itself as the windowing layer's user for its lifetime; the terminal is taken
+// when a dialog or message box first waits and given back by Finish() or the destructor.
+class TerminalUser : public User {
+  public:
+    TerminalUser();
+    ~TerminalUser() override;
+    TerminalUser(const TerminalUser&) = delete;
+    TerminalUser& operator=(const TerminalUser&) = delete;
+
+    bool Act(HWND waiting) override;
+    int Answer(const std::string& caption, const std::string& text, UINT flags) override;
+    void Record(const std::string& line) override;
+    bool Failed() const override { return failed_; }
+
+    // Gives the terminal back. The error of the run ("the terminal closed"), if any.
+    std::optional<std::string> Finish();
+    // The session as UI script lines.
+    const std::vector<std::string>& Script() const { return keyboard_.Script(); }
+
+  private:
+    Key ReadKey();
+    void Draw(HWND waiting);
+
+    Keyboard keyboard_;
+    std::unique_ptr<Screen> screen_;
+    std::vector<std::string> transcript_;
+    std::string help_; // a help topic on show, until the next key
+    bool failed_ = false;
+    std::unique_ptr<UserInstallation> installation_;
+};
+
+} // namespace linvhost::tui
