@@ -37,6 +37,21 @@ picture "$PWD/$out/address-prompt.png"
 ok
 UI
 
+# A port's sheet: the Port Settings page, the message box for a baud rate that is no
+# number, and the Advanced Settings dialog.
+run port-settings props COM5 <<UI
+picture "$PWD/$out/port-settings.png"
+type 1301 "fast"
+ok
+picture "$PWD/$out/message-box.png"
+answer ok
+select 1301 "19200"
+click 1308
+picture "$PWD/$out/advanced-settings.png"
+cancel
+cancel
+UI
+
 # The templates of the property-page provider, each under a procedure that carries no
 # logic of the system: how each page and dialog is laid out.
 template() { # NAME NUMBER [--page]
@@ -48,9 +63,7 @@ cancel
 UI
 }
 template device-configuration-template 156 --page
-template port-settings-template 136 --page
 template port-properties-template 131
-template advanced-settings-template 151
 template copy-port-settings-template 111
 template renumber-ports-template 146
 template device-properties-template 166
