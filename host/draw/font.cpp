@@ -30,11 +30,8 @@ struct Glyph {
 };
 
 // The font file fontconfig finds for a family and weight; "" when none.
-std::string FindFontFile(bool bold) {
-    if (!FcInit())
-        return "";
-    FcPattern* pattern =
-        FcNameParse(reinterpret_cast<const FcChar8*>(bold ? "DejaVu Sans:bold" : "DejaVu Sans"));
+std::string Match(const char* name) {
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name));
     if (!pattern)
         return "";
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
@@ -49,6 +46,20 @@ std::string FindFontFile(bool bold) {
         FcPatternDestroy(match);
     FcPatternDestroy(pattern);
     return file;
+}
+
+// Both weights are looked up once; fontconfig is then shut down, so that it holds no
+// memory for the rest of the process.
+std::string FindFontFile(bool bold) {
+    static const std::pair<std::string, std::string> files = [] {
+        std::pair<std::string, std::string> f;
+        if (FcInit()) {
+            f = {Match("DejaVu Sans"), Match("DejaVu Sans:bold")};
+            FcFini();
+        }
+        return f;
+    }();
+    return bold ? files.second : files.first;
 }
 
 FT_Library Library() {
