@@ -163,7 +163,8 @@ void DrawControl(HWND hwnd, const Origin& o) {
     if (k == "groupbox") {
         Frame(row, col, std::max(2, at.rows), at.cols, c.text, attr);
     } else if (k == "static") {
-        auto lines = Wrap(c.text, at.cols);
+        // A label of one line is cut at its edge; a taller one wraps.
+        auto lines = at.rows > 1 ? Wrap(c.text, at.cols) : std::vector<std::string>{c.text};
         for (int r = 0; r < at.rows && r < int(lines.size()); ++r)
             PutLabel(row + r, col, lines[size_t(r)], at.cols, attr);
     } else if (k == "button" || k == "default-button") {
