@@ -194,7 +194,9 @@ void DrawControl(HWND hwnd, const Origin& o) {
     } else if (k == "combobox" || k == "droplist") {
         // Closed: the text and a drop mark; the cells below belong to the open list.
         int room = std::max(1, at.cols - 2);
-        std::string shown = Prefix(c.text, size_t(room));
+        std::string shown = c.text;
+        if (Width(shown) > size_t(room)) // the end, where typing goes
+            shown = shown.substr(Prefix(shown, Width(shown) - size_t(room)).size());
         shown.append(size_t(room) - Width(shown), ' ');
         Put(row, col, shown, room, attr | focus | (k == "combobox" ? A_UNDERLINE : A_NORMAL));
         Put(row, col + room, " ▼", 2, attr);
@@ -320,8 +322,13 @@ Key TerminalUser::ReadKey() {
                 return {KeyName::Escape};
             if (nk == KEY_CODE_YES && next == KEY_DOWN)
                 return {KeyName::Down, 0, true};
-            if (nk == OK && next >= 0x20)
+            if (nk == OK && next > 0x20 && next != 127)
                 return {KeyName::Char, char32_t(next), true};
+            // Esc, then a key of its own: the key is read next.
+            if (nk == KEY_CODE_YES)
+                ungetch(int(next));
+            else
+                unget_wch(wchar_t(next));
             return {KeyName::Escape};
         }
         default:

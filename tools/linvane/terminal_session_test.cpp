@@ -1,0 +1,164 @@
+// Runs linvane as a person at a terminal does: in a terminal multiplexer (tmux, on a
+// private server the test starts and kills), reading the screen and pressing keys.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string Output(const std::string& cmd) {
+    std::string out;
+    FILE* pipe = popen(cmd.c_str(), "r");
+    if (!pipe)
+        return out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)
+        out.append(buf, n);
+    pclose(pipe);
+    return out;
+}
+
+// One tmux server of the test's own, killed when the test ends.
+class Terminal {
+  public:
+    explicit Terminal(const std::string& name)
+        : tmux_("env -u TMUX tmux -f /dev/null -L linvane-" + name + "-" +
+                std::to_string(::getpid())) {}
+    ~Terminal() { Output(tmux_ + " kill-server 2>/dev/null"); }
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    // Runs `command` in a 100 x 36 terminal; "EXIT n" shows when it ends.
+    void Start(const std::string& command) {
+        std::string inner =
+            "env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=screen " + command + "; echo EXIT $?; sleep 120";
+        Output(tmux_ + " new-session -d -x 100 -y 36 \"" + inner + "\"");
+    }
+    std::string Screen() { return Output(tmux_ + " capture-pane -p"); }
+    // Waits until the screen shows `text`; false after 30 seconds without it.
+    bool WaitFor(const std::string& text) {
+        for (int i = 0; i < 300; ++i) {
+            if (Screen().find(text) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+    void Keys(const std::string& keys) { Output(tmux_ + " send-keys " + keys); }
+
+  private:
+    std::string tmux_;
+};
+
+class TerminalSessionTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (Output("command -v tmux").empty())
+            GTEST_SKIP() << "tmux is not installed (scripts/bootstrap.sh installs it)";
+        dir_ = fs::temp_directory_path() /
+               ("linvane-tty-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        registry_ = dir_ / "registry.reg";
+        ASSERT_EQ(std::system((Linvane() + " reg import '" + std::string(LINV_SOURCE_DIR) +
+                               "/examples/zelkor-wave2.reg' >/dev/null")
+                                  .c_str()),
+                  0);
+        original_ = ReadFile(registry_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string Linvane() const {
+        return std::string(LINV_BIN_DIR) + "/linvane --registry '" + registry_.string() + "'";
+    }
+
+    fs::path dir_, registry_;
+    std::string original_;
+};
+
+constexpr char kPortSheet[] = "Zelkor Wave 2 Port 1 (COM5) Properties";
+
+TEST_F(TerminalSessionTest, TheBitRateChangedWithTheKeyboardIsSavedAndTheRecordingReplays) {
+    const fs::path recording = dir_ / "session.ui";
+    {
+        Terminal t("rate");
+        t.Start(Linvane() + " props COM5 --record '" + recording.string() + "'");
+        ASSERT_TRUE(t.WaitFor(kPortSheet)) << t.Screen();
+        EXPECT_NE(t.Screen().find("< OK > [ Cancel ] [ Apply ]"), std::string::npos) << t.Screen();
+        t.Keys("Down"); // the bit rate box has the focus: the next rate
+        ASSERT_TRUE(t.WaitFor("14400")) << t.Screen();
+        t.Keys("Enter");
+        ASSERT_TRUE(t.WaitFor("EXIT 0")) << t.Screen();
+    }
+    EXPECT_NE(Output(Linvane() + " comm get COM5").find("BaudRate: 14400"), std::string::npos);
+    const std::string saved = ReadFile(registry_);
+    EXPECT_EQ(ReadFile(recording), "select 1301 #12\nok\n");
+
+    // The recorded session, replayed as a script on the original registry.
+    std::ofstream(registry_, std::ios::binary) << original_;
+    EXPECT_EQ(
+        std::system(
+            (Linvane() + " props COM5 --script '" + recording.string() + "' >/dev/null").c_str()),
+        0);
+    EXPECT_EQ(ReadFile(registry_), saved);
+}
+
+TEST_F(TerminalSessionTest, EscCancelsAndLeavesTheFileUnchanged) {
+    Terminal t("esc");
+    t.Start(Linvane() + " props COM5");
+    ASSERT_TRUE(t.WaitFor(kPortSheet)) << t.Screen();
+    t.Keys("Down");
+    ASSERT_TRUE(t.WaitFor("14400")) << t.Screen();
+    t.Keys("Escape");
+    ASSERT_TRUE(t.WaitFor("EXIT 0")) << t.Screen();
+    EXPECT_EQ(ReadFile(registry_), original_);
+}
+
+TEST_F(TerminalSessionTest, AMessageBoxIsAnsweredAndTheSheetGoesOn) {
+    const fs::path recording = dir_ / "session.ui";
+    Terminal t("box");
+    t.Start(Linvane() + " props COM5 --record '" + recording.string() + "'");
+    ASSERT_TRUE(t.WaitFor(kPortSheet)) << t.Screen();
+    // Letters in the bit rate box are refused when OK checks it: a warning box.
+    t.Keys("BSpace BSpace BSpace BSpace x");
+    ASSERT_TRUE(t.WaitFor("x ")) << t.Screen();
+    t.Keys("Enter");
+    ASSERT_TRUE(t.WaitFor("Warning:")) << t.Screen();
+    EXPECT_NE(t.Screen().find("< OK >"), std::string::npos) << t.Screen();
+    t.Keys("Enter"); // answers the box; the sheet is still open
+    ASSERT_TRUE(t.WaitFor("Flow control")) << t.Screen();
+    t.Keys("Escape");
+    ASSERT_TRUE(t.WaitFor("EXIT 0")) << t.Screen();
+    EXPECT_EQ(ReadFile(registry_), original_);
+    EXPECT_EQ(ReadFile(recording), "type 1301 \"x\"\nok\nanswer ok\ncancel\n");
+}
+
+TEST_F(TerminalSessionTest, TheAddressPromptOfAnInstallationIsWorkedAtTheTerminal) {
+    Terminal t("install");
+    t.Start(Linvane() + " install ZelkorHubZ4");
+    ASSERT_TRUE(t.WaitFor("Add New Zelkor Hardware")) << t.Screen();
+    t.Keys("Enter"); // the address as offered
+    ASSERT_TRUE(t.WaitFor("EXIT 0")) << t.Screen();
+    EXPECT_NE(t.Screen().find("COM7"), std::string::npos) << t.Screen();
+}
+
+} // namespace
