@@ -248,11 +248,14 @@ bool Keyboard::Press(HWND waiting, const Key& key) {
         return false;
     }
     case KeyName::F1: {
-        if (HWND help = ControlOf(waiting, IDHELP))
-            return PressButton(waiting, help);
-        if (WindowView v = DescribeWindow(waiting); v.activePage)
-            if (HWND help = ControlOf(v.activePage, IDHELP))
-                return PressButton(waiting, help);
+        // Help: the Help button of the dialog or page, by its id or its label.
+        for (HWND c : ControlsInOrder(waiting)) {
+            ControlView cv = DescribeControl(c);
+            int underline = 0;
+            if (Is(cv, {"button", "default-button"}) && cv.visible && cv.enabled &&
+                (cv.id == IDHELP || StripMnemonic(cv.text, underline) == "Help"))
+                return PressButton(waiting, c);
+        }
         error_ = "no help here";
         return false;
     }

@@ -67,6 +67,7 @@ struct Outcome {
     UINT check = 0;
     std::vector<bool> rows;
     int answer = 0;
+    bool help = false;
 };
 Outcome gOut;
 
@@ -76,6 +77,10 @@ int16_t FormProc(HWND h, UINT msg, WPARAM w, LPARAM) {
             SendDlgItemMessage(h, 12, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
         for (const char* s : {"COM5", "COM6", "COM7"})
             SendDlgItemMessage(h, 15, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+        return 1;
+    }
+    if (msg == WM_COMMAND && w == 30) {
+        gOut.help = true;
         return 1;
     }
     if (msg == WM_COMMAND && w == 20) {
@@ -109,13 +114,14 @@ class KeysTest : public LeakCheckedTest {
             c.y = y;
             return c;
         };
-        r.dialogs.push_back(Dialog(
-            kForm, "Form",
-            {at(Static("&Port:"), 8, 8), at(Edit(10, ES_NUMBER), 60, 8), at(Edit(11), 60, 24),
-             at(Combo(12, CBS_DROPDOWNLIST), 60, 40),
-             at(Button(13, "&Auto", BS_AUTOCHECKBOX), 8, 56),
-             at(List(15, LBS_NOTIFY | LBS_MULTIPLESEL), 8, 72), at(Button(20, "As&k"), 120, 56),
-             at(Button(1, "OK", BS_DEFPUSHBUTTON), 140, 8), at(Button(2, "Cancel"), 140, 24)}));
+        r.dialogs.push_back(
+            Dialog(kForm, "Form",
+                   {at(Static("&Port:"), 8, 8), at(Edit(10, ES_NUMBER), 60, 8),
+                    at(Edit(11), 60, 24), at(Combo(12, CBS_DROPDOWNLIST), 60, 40),
+                    at(Button(13, "&Auto", BS_AUTOCHECKBOX), 8, 56),
+                    at(List(15, LBS_NOTIFY | LBS_MULTIPLESEL), 8, 72),
+                    at(Button(20, "As&k"), 120, 56), at(Button(1, "OK", BS_DEFPUSHBUTTON), 140, 8),
+                    at(Button(2, "Cancel"), 140, 24), at(Button(30, "&Help"), 140, 40)}));
         module = linvhost::res::CreateTestModule(std::move(r));
         gOut = {};
     }
@@ -187,14 +193,15 @@ TEST_F(KeysTest, ListKeysAndShiftTabWrapAround) {
     // caret; Enter is the default OK.
     INT_PTR code =
         Run({Ch(U'p', true), K(KeyName::BackTab), K(KeyName::BackTab), K(KeyName::BackTab),
-             K(KeyName::BackTab), K(KeyName::Home), K(KeyName::Space), K(KeyName::Down),
-             K(KeyName::Down), K(KeyName::Space), K(KeyName::Enter)},
+             K(KeyName::BackTab), K(KeyName::BackTab), K(KeyName::Home), K(KeyName::Space),
+             K(KeyName::Down), K(KeyName::Down), K(KeyName::Space), K(KeyName::Enter)},
             &script);
     EXPECT_EQ(code, IDOK);
     EXPECT_EQ(gOut.rows, (std::vector<bool>{true, false, true}));
-    EXPECT_EQ(script, (std::vector<std::string>{
-                          "focus 10", "focus 2", "focus 1", "focus 20", "focus 15", "key 15 home",
-                          "key 15 space", "key 15 down", "key 15 down", "key 15 space", "ok"}));
+    EXPECT_EQ(script,
+              (std::vector<std::string>{"focus 10", "focus 30", "focus 2", "focus 1", "focus 20",
+                                        "focus 15", "key 15 home", "key 15 space", "key 15 down",
+                                        "key 15 down", "key 15 space", "ok"}));
     Outcome live = gOut;
     gOut = {};
     EXPECT_EQ(Replay(script), IDOK);
@@ -209,6 +216,14 @@ TEST_F(KeysTest, AMessageBoxIsAnsweredByItsKeys) {
     EXPECT_EQ(code, IDCANCEL);
     EXPECT_EQ(gOut.answer, IDNO);
     EXPECT_EQ(script, (std::vector<std::string>{"click 20", "answer no", "cancel"}));
+}
+
+TEST_F(KeysTest, F1PressesTheHelpButtonAndAnUnknownMnemonicDoesNothing) {
+    std::vector<std::string> script;
+    INT_PTR code = Run({K(KeyName::F1), Ch(U'z', true), K(KeyName::Escape)}, &script);
+    EXPECT_EQ(code, IDCANCEL);
+    EXPECT_TRUE(gOut.help);
+    EXPECT_EQ(script, (std::vector<std::string>{"click 30", "cancel"}));
 }
 
 TEST(MessageKeysTest, EachKeyAnswersAsOnThePlatform) {
