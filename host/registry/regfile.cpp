@@ -25,10 +25,18 @@
 // error when absent); value lines "name"=... or @=... with blanks allowed around "=", whose
 // data is "text" (type 1: the text and a NUL), dword:XXXXXXXX (type 4: 1 to 8 hex figures,
 // 4 bytes little-endian), hex:... (type 3), hex(n):... (type n, 1 to 8 hex figures), or "-"
-// (delete the value). hex data is a comma-separated list of bytes of 1 or 2 hex figures;
-// a line ending in "\" continues on the next line. Only \\ and \" are escapes. The
-// merge follows the file: a key line creates the key with its missing ancestors; a value
-// line sets (or replaces, keeping its place) the value.
+// (delete the value). hex data is a comma-separated list of bytes of 1 or 2 hex figures,
+// blanks allowed around each, a comma allowed after the last; a line ending in "\"
+// continues on the next line that is neither blank nor a comment. A comment (";" to the
+// end of the line) may follow any value's data and a continuing "\". In quoted names and
+// text, \\ and \" stand for themselves and \n for a line feed (as Wine's regedit writes
+// it); a name holding a NUL or a line feed cannot be saved, so its line is bad.
+// String data given in hex (types 1, 2 and 7) is held as the registry editors hold it: under
+// the version 5.00 header it is UTF-16LE and becomes Latin-1 (a character above U+00FF or
+// an odd number of bytes makes the line bad), and data that does not end in a NUL gets
+// one (ImportOptions::exact keeps it as it is); empty data stays empty. The merge follows
+// the file: a key line creates the key with its missing ancestors; a value line sets (or
+// replaces, keeping its place) the value.
 #include "linvhost/regfile.h"
 #include "linvhost/regstore.h"
 #include "linvhost/types.h"
@@ -53,6 +61,8 @@ constexpr std::string_view kHexBreak = "\\\r\n  ";
 constexpr size_t kMaxKeyName = 255;
 constexpr size_t kHexWrapColumn = 77;
 constexpr char kHexDigits[] = "0123456789abcdef";
+constexpr uint32_t kRegExpandSz = 2;
+constexpr uint32_t kRegMultiSz = 7;
 
 bool IsPrintable(uint8_t c) {
     return c >= 0x20 && c <= 0x7E;
@@ -360,21 +370,91 @@ bool DecodeUtf16(std::string_view bytes, std::string& out, std::vector<BadChar>&
     return true;
 }
 
+// Applies parsed ops to the store, one at a time, in the order of the file. Keys come parent first,
+// so consecutive key lines share most of their path: the keys of the previous path are kept and
+// only the differing tail is looked up (or created).
+class Applier {
+  public:
+    void Apply(Op& op) {
+        switch (op.kind) {
+        case Op::kKey:
+            current_ = CreateKey(op.text);
+            break;
+        case Op::kDeleteKey:
+            reg::DeleteTree(op.text);
+            chain_.clear(); // may have held deleted keys
+            current_ = nullptr;
+            break;
+        case Op::kValue:
+            if (current_)
+                reg::SetValue(*current_, op.text, op.type, std::move(op.data));
+            break;
+        case Op::kDeleteValue:
+            if (current_)
+                reg::DeleteValue(*current_, op.text);
+            break;
+        }
+    }
+
+  private:
+    struct Level {
+        size_t end; // end of this level's name in previous_
+        reg::Key* key;
+    };
+
+    reg::Key* CreateKey(std::string_view path) {
+        size_t keep = 0;
+        while (keep < chain_.size()) {
+            size_t start = keep == 0 ? 0 : chain_[keep - 1].end + 1;
+            size_t end = chain_[keep].end;
+            if (end > path.size() || (end < path.size() && path[end] != '\\') ||
+                path.substr(start, end - start) != previous_.substr(start, end - start))
+                break;
+            ++keep;
+        }
+        chain_.resize(keep);
+        reg::Key* key = keep ? chain_.back().key : &reg::Root();
+        size_t pos = keep ? chain_.back().end + 1 : 0;
+        while (pos < path.size()) {
+            size_t end = path.find('\\', pos);
+            if (end == std::string_view::npos)
+                end = path.size();
+            key = reg::CreateChild(*key, path.substr(pos, end - pos));
+            if (!key) {
+                chain_.clear();
+                return nullptr;
+            }
+            chain_.push_back({end, key});
+            pos = end + 1;
+        }
+        previous_ = path;
+        return key;
+    }
+
+    std::vector<Level> chain_;
+    std::string_view previous_;
+    reg::Key* current_ = nullptr;
+};
+
 class Parser {
   public:
-    Parser(std::string_view text, const std::string& file, bool skipBadLines,
-           const std::vector<BadChar>& badChars, std::vector<Problem>& problems)
-        : text_(text), file_(file), skip_(skipBadLines), badChars_(badChars), problems_(problems) {}
+    // With `applier` null the parser only checks the file; otherwise each accepted line's
+    // op goes to the applier as soon as it is parsed. An import parses twice, checking
+    // first, so that a refused file changes nothing and no list of ops is held in memory.
+    Parser(std::string_view text, const std::string& file, const ImportOptions& options,
+           const std::vector<BadChar>& badChars, std::vector<Problem>& problems, Applier* applier)
+        : text_(text), file_(file), skip_(options.skipBadLines), exact_(options.exact),
+          badChars_(badChars), problems_(problems), applier_(applier) {}
 
-    // Parses the whole text into ops(); false when the file is refused as a whole.
+    // Parses the whole text; false when the file is refused as a whole.
     bool Run() {
-        ops_.reserve(text_.size() / 32 + 16); // about one op per line
         std::string_view line;
         if (!NextLine(line) || (TrimRight(line) != kHeader4 && TrimRight(line) != kHeader5)) {
             Report(1, "not a registry file: the first line is not \"REGEDIT4\" or \"" +
                           std::string(kHeader5) + "\"");
             return false;
         }
+        unicode_ = TrimRight(line) == kHeader5;
         state_ = kNoKey;
         while (NextLine(line)) {
             std::string_view s = TrimLeft(line);
@@ -385,13 +465,11 @@ class Parser {
             std::string reason;
             bool good;
             bool keyLine = s[0] == '[';
+            Op op;
+            owned_.clear();
             if (keyLine) {
-                Op op;
                 good = ParseKeyLine(s, op, reason);
-                if (good)
-                    ops_.push_back(std::move(op));
             } else if (s[0] == '"' || s[0] == '@') {
-                Op op;
                 good = ParseValueLine(s, op, reason);
                 if (state_ == kRefusedKey)
                     continue; // dropped with its key
@@ -399,15 +477,11 @@ class Parser {
                     good = false;
                     reason = "value outside a key (no key line before it)";
                 }
-                if (good)
-                    ops_.push_back(std::move(op));
             } else {
                 good = false;
                 reason = "unrecognized line";
             }
             if (const BadChar* bad = FindBadChar(start, pos_)) {
-                if (good)
-                    ops_.pop_back();
                 good = false;
                 char buf[64];
                 std::snprintf(buf, sizeof buf, "character U+%04X cannot be held in Latin-1",
@@ -415,17 +489,18 @@ class Parser {
                 reason = buf;
             }
             if (keyLine)
-                state_ = !good ? kRefusedKey : ops_.back().kind == Op::kKey ? kInKey : kNoKey;
+                state_ = !good ? kRefusedKey : op.kind == Op::kKey ? kInKey : kNoKey;
             if (!good) {
                 Report(lineNo, std::move(reason));
                 if (!skip_)
                     return false;
+                continue;
             }
+            if (applier_)
+                applier_->Apply(op);
         }
         return true;
     }
-
-    std::vector<Op>& ops() { return ops_; }
 
   private:
     enum State { kNoKey, kInKey, kRefusedKey };
@@ -502,6 +577,10 @@ class Parser {
                 start = end + 1;
             }
         }
+        if (path.find('\0') != std::string_view::npos) {
+            reason = "a key name cannot hold a NUL";
+            return false;
+        }
         if (remove && path.empty()) {
             reason = "the root key cannot be deleted";
             return false;
@@ -539,11 +618,11 @@ class Parser {
                 if (i + 1 == n)
                     break;
                 char e = s[i + 1];
-                if (e != '\\' && e != '"') {
+                if (e != '\\' && e != '"' && e != 'n') {
                     reason = std::string("unknown escape \"\\") + e + "\"";
                     return false;
                 }
-                out.push_back(e);
+                out.push_back(e == 'n' ? '\n' : e);
                 i += 2;
                 continue;
             }
@@ -563,6 +642,9 @@ class Parser {
             rest = s.substr(1);
         } else if (!ParseQuoted(s, op.text, rest, reason)) {
             return false;
+        } else if (!NameWritable(op.text)) {
+            reason = "a value name cannot hold a NUL or a line break";
+            return false;
         }
         rest = TrimLeft(rest);
         if (rest.empty() || rest[0] != '=') {
@@ -570,8 +652,7 @@ class Parser {
             return false;
         }
         rest = TrimLeft(rest.substr(1));
-        std::string_view tail = TrimRight(rest);
-        if (tail == "-") {
+        if (!rest.empty() && rest[0] == '-' && EndsLine(rest.substr(1))) {
             op.kind = Op::kDeleteValue;
             return true;
         }
@@ -580,29 +661,33 @@ class Parser {
             std::string_view text, after;
             if (!ParseQuoted(rest, text, after, reason))
                 return false;
-            if (!TrimRight(after).empty()) {
+            if (!EndsLine(after)) {
                 reason = "unexpected text after the string";
                 return false;
             }
-            op.type = 1;
+            op.type = REG_SZ;
             op.data.reserve(text.size() + 1);
             op.data.assign(text.begin(), text.end());
             op.data.push_back(0);
             return true;
         }
         if (StartsWithNoCase(rest, "dword:")) {
+            std::string_view figures = TrimLeft(rest.substr(6));
+            size_t n = 0;
+            while (n < figures.size() && HexValue(figures[n]) >= 0)
+                ++n;
             uint32_t v;
-            if (!ParseHex32(tail.substr(6), v)) {
+            if (!ParseHex32(figures.substr(0, n), v) || !EndsLine(figures.substr(n))) {
                 reason = "bad dword (1 to 8 hex figures expected)";
                 return false;
             }
-            op.type = 4;
+            op.type = REG_DWORD;
             op.data = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
                        static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
             return true;
         }
         if (StartsWithNoCase(rest, "hex:")) {
-            op.type = 3;
+            op.type = REG_BINARY;
             return ParseHexList(rest.substr(4), op.data, reason);
         }
         if (StartsWithNoCase(rest, "hex(")) {
@@ -613,10 +698,46 @@ class Parser {
                 SkipContinuation(rest);
                 return false;
             }
-            return ParseHexList(rest.substr(close + 2), op.data, reason);
+            return ParseHexList(rest.substr(close + 2), op.data, reason) &&
+                   FinishStringData(op, reason);
         }
         reason = "unknown value data (expected \"text\", dword:, hex:, hex(n): or -)";
         return false;
+    }
+
+    // String data written as hex (types 1, 2 and 7) is held as the editors hold it: text
+    // in a version 5.00 file is UTF-16LE and becomes the store's Latin-1, and data that
+    // does not end in a NUL gets one. Other types are kept byte for byte.
+    bool FinishStringData(Op& op, std::string& reason) {
+        if (op.type != REG_SZ && op.type != kRegExpandSz && op.type != kRegMultiSz)
+            return true;
+        std::vector<uint8_t>& data = op.data;
+        if (unicode_) {
+            if (data.size() % 2 != 0) {
+                reason = "string data of a version 5.00 file must be whole UTF-16 characters";
+                return false;
+            }
+            for (size_t i = 0; i < data.size(); i += 2) {
+                if (data[i + 1] != 0) {
+                    char buf[64];
+                    std::snprintf(buf, sizeof buf, "character U+%04X cannot be held in Latin-1",
+                                  static_cast<unsigned>(data[i] | data[i + 1] << 8));
+                    reason = buf;
+                    return false;
+                }
+                data[i / 2] = data[i];
+            }
+            data.resize(data.size() / 2);
+        }
+        if (!exact_ && !data.empty() && data.back() != 0)
+            data.push_back(0);
+        return true;
+    }
+
+    // What may follow a value's data on its line: blanks, then nothing or a comment.
+    static bool EndsLine(std::string_view rest) {
+        rest = TrimLeft(rest);
+        return rest.empty() || rest[0] == ';';
     }
 
     // After a bad hex line: the continuation lines that belong to it.
@@ -632,8 +753,9 @@ class Parser {
         return false;
     }
 
-    // Comma-separated bytes of 1 or 2 hex figures; a "\" at the end of a line continues the
-    // list on the next line.
+    // Comma-separated bytes of 1 or 2 hex figures, blanks allowed around them. A comment
+    // (";") ends the list, and so may a comma. A "\" (then blanks or a comment) at the
+    // end of a line continues the list on the next line that is not blank or a comment.
     bool ParseHexList(std::string_view line, std::vector<uint8_t>& data, std::string& reason) {
         data.reserve(line.size() / 3 + 1);
         const char* p = line.data();
@@ -642,19 +764,15 @@ class Parser {
         for (;;) {
             while (p != end && IsBlank(*p))
                 ++p;
-            if (p == end) {
-                if (afterComma)
-                    return BadHex(line, reason, "it ends with a comma");
+            if (p == end || *p == ';')
                 return true;
-            }
             if (*p == '\\') {
-                ++p;
-                while (p != end && IsBlank(*p))
-                    ++p;
-                if (p != end)
+                if (!EndsLine(std::string_view(p + 1, static_cast<size_t>(end - p - 1))))
                     return BadHex(line, reason, "text after \"\\\"");
-                if (!NextLine(line))
-                    return BadHex(line, reason, "continued past the end");
+                do {
+                    if (!NextLine(line))
+                        return BadHex(line, reason, "continued past the end");
+                } while (EndsLine(line));
                 p = line.data();
                 end = p + line.size();
                 continue;
@@ -672,7 +790,7 @@ class Parser {
             } else {
                 data.push_back(static_cast<uint8_t>(hi));
             }
-            if (p != end && !IsBlank(*p) && *p != ',' && *p != '\\')
+            if (p != end && !IsBlank(*p) && *p != ',' && *p != '\\' && *p != ';')
                 return BadHex(line, reason, "a byte is not 1 or 2 hex figures");
             afterComma = false;
             while (p != end && IsBlank(*p))
@@ -687,10 +805,12 @@ class Parser {
     std::string_view text_;
     const std::string& file_;
     bool skip_;
+    bool exact_;
     const std::vector<BadChar>& badChars_;
     std::vector<Problem>& problems_;
-    std::vector<Op> ops_;
-    std::deque<std::string> owned_; // unescaped names (stable addresses)
+    Applier* applier_;
+    bool unicode_ = false;          // a version 5.00 file: string data in hex is UTF-16LE
+    std::deque<std::string> owned_; // unescaped names of the current line (stable addresses)
     std::string scratch_;
     size_t pos_ = 0;
     const char* nextLf_ = nullptr;
@@ -698,74 +818,6 @@ class Parser {
     size_t lineNo_ = 0;
     size_t badIndex_ = 0;
     State state_ = kNoKey;
-};
-
-// Applies parsed ops to the store. Keys come parent first, so consecutive key lines share
-// most of their path: the keys of the previous path are kept and only the differing tail
-// is looked up (or created).
-class Applier {
-  public:
-    void Run(std::vector<Op>& ops) {
-        reg::Key* current = nullptr;
-        for (Op& op : ops) {
-            switch (op.kind) {
-            case Op::kKey:
-                current = CreateKey(op.text);
-                break;
-            case Op::kDeleteKey:
-                reg::DeleteTree(op.text);
-                chain_.clear(); // may have held deleted keys
-                current = nullptr;
-                break;
-            case Op::kValue:
-                if (current)
-                    reg::SetValue(*current, op.text, op.type, std::move(op.data));
-                break;
-            case Op::kDeleteValue:
-                if (current)
-                    reg::DeleteValue(*current, op.text);
-                break;
-            }
-        }
-    }
-
-  private:
-    struct Level {
-        size_t end; // end of this level's name in previous_
-        reg::Key* key;
-    };
-
-    reg::Key* CreateKey(std::string_view path) {
-        size_t keep = 0;
-        while (keep < chain_.size()) {
-            size_t start = keep == 0 ? 0 : chain_[keep - 1].end + 1;
-            size_t end = chain_[keep].end;
-            if (end > path.size() || (end < path.size() && path[end] != '\\') ||
-                path.substr(start, end - start) != previous_.substr(start, end - start))
-                break;
-            ++keep;
-        }
-        chain_.resize(keep);
-        reg::Key* key = keep ? chain_.back().key : &reg::Root();
-        size_t pos = keep ? chain_.back().end + 1 : 0;
-        while (pos < path.size()) {
-            size_t end = path.find('\\', pos);
-            if (end == std::string_view::npos)
-                end = path.size();
-            key = reg::CreateChild(*key, path.substr(pos, end - pos));
-            if (!key) {
-                chain_.clear();
-                return nullptr;
-            }
-            chain_.push_back({end, key});
-            pos = end + 1;
-        }
-        previous_ = path;
-        return key;
-    }
-
-    std::vector<Level> chain_;
-    std::string_view previous_;
 };
 
 } // namespace
@@ -789,12 +841,13 @@ ImportResult ImportBytes(std::string_view bytes, const std::string& fileName,
         }
         text = decoded;
     }
-    Parser parser(text, fileName, options.skipBadLines, badChars, result.problems);
-    if (!parser.Run())
+    if (!Parser(text, fileName, options, badChars, result.problems, nullptr).Run())
         return result;
     if (options.replace)
         reg::Reset();
-    Applier().Run(parser.ops());
+    Applier applier;
+    std::vector<Problem> again; // the skipped lines once more, already reported
+    Parser(text, fileName, options, badChars, again, &applier).Run();
     result.ok = true;
     return result;
 }

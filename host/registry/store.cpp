@@ -52,7 +52,65 @@ bool SplitPath(std::string_view path, std::vector<std::string_view>& names) {
     }
 }
 
+// ---- The value index of a key (see Key::valueIndex).
+
+// Keys with at most this many values are searched linearly; a table pays off above it.
+constexpr size_t kLinearValues = 8;
+
+uint32_t NameHash(std::string_view name) {
+    uint32_t h = 2166136261u; // FNV-1a over the case-folded bytes
+    for (char c : name)
+        h = (h ^ static_cast<unsigned char>(Fold(c))) * 16777619u;
+    return h;
+}
+
+void IndexInsert(std::vector<uint32_t>& table, std::string_view name, uint32_t position) {
+    size_t mask = table.size() - 1;
+    for (size_t slot = NameHash(name) & mask;; slot = (slot + 1) & mask) {
+        if (table[slot] == 0) {
+            table[slot] = position + 1;
+            return;
+        }
+    }
+}
+
+// Rebuilds the table for the key's values: at most half full, or none for a small key.
+void RebuildIndex(Key& key) {
+    key.valueIndex.clear();
+    if (key.values.size() <= kLinearValues)
+        return;
+    size_t size = 16;
+    while (size < 2 * key.values.size())
+        size *= 2;
+    key.valueIndex.assign(size, 0);
+    for (size_t i = 0; i < key.values.size(); ++i)
+        IndexInsert(key.valueIndex, key.values[i].name, static_cast<uint32_t>(i));
+}
+
+// Position of the named value in key.values, or npos.
+size_t ValuePosition(const Key& key, std::string_view name) {
+    if (key.valueIndex.empty()) {
+        for (size_t i = 0; i < key.values.size(); ++i)
+            if (NamesEqual(key.values[i].name, name))
+                return i;
+        return std::string_view::npos;
+    }
+    size_t mask = key.valueIndex.size() - 1;
+    for (size_t slot = NameHash(name) & mask;; slot = (slot + 1) & mask) {
+        uint32_t entry = key.valueIndex[slot];
+        if (entry == 0)
+            return std::string_view::npos;
+        if (NamesEqual(key.values[entry - 1].name, name))
+            return entry - 1;
+    }
+}
+
+// ---- Subkeys
+
 auto LowerBound(const Key& key, std::string_view name) {
+    // Keys are mostly created in order (a saved file lists them sorted): try the end first.
+    if (key.subkeys.empty() || CompareNames(key.subkeys.back()->name, name) < 0)
+        return key.subkeys.end();
     return std::lower_bound(key.subkeys.begin(), key.subkeys.end(), name,
                             [](const std::shared_ptr<Key>& k, std::string_view n) {
                                 return CompareNames(k->name, n) < 0;
@@ -190,10 +248,8 @@ std::string PathOf(const Key& key) {
 }
 
 const Value* FindValue(const Key& key, std::string_view name) {
-    for (const Value& v : key.values)
-        if (NamesEqual(v.name, name))
-            return &v;
-    return nullptr;
+    size_t at = ValuePosition(key, name);
+    return at == std::string_view::npos ? nullptr : &key.values[at];
 }
 
 std::optional<std::string> ReadString(const Key& key, std::string_view name) {
@@ -222,22 +278,28 @@ void WriteString(std::string_view path, std::string_view name, std::string_view 
 
 void SetValue(Key& key, std::string_view name, uint32_t type, std::vector<uint8_t> data) {
     ++S().changes;
-    for (Value& v : key.values) {
-        if (NamesEqual(v.name, name)) {
-            v.type = type;
-            v.data = std::move(data);
-            return;
-        }
+    size_t at = ValuePosition(key, name);
+    if (at != std::string_view::npos) {
+        key.values[at].type = type;
+        key.values[at].data = std::move(data);
+        return;
     }
     key.values.push_back(Value{std::string(name), type, std::move(data)});
+    if (key.values.size() > kLinearValues && 2 * key.values.size() <= key.valueIndex.size())
+        IndexInsert(key.valueIndex, key.values.back().name,
+                    static_cast<uint32_t>(key.values.size() - 1));
+    else if (key.values.size() > kLinearValues)
+        RebuildIndex(key); // doubles the table: amortised constant time per value
 }
 
 bool DeleteValue(Key& key, std::string_view name) {
-    auto it = std::find_if(key.values.begin(), key.values.end(),
-                           [&](const Value& v) { return NamesEqual(v.name, name); });
-    if (it == key.values.end())
+    size_t at = ValuePosition(key, name);
+    if (at == std::string_view::npos)
         return false;
-    key.values.erase(it);
+    key.values.erase(key.values.begin() + static_cast<std::ptrdiff_t>(at));
+    // The positions after it moved: rebuild the table (linear, as the erase itself is).
+    if (!key.valueIndex.empty())
+        RebuildIndex(key);
     ++S().changes;
     return true;
 }

@@ -98,6 +98,7 @@ void AddRegCommands(CLI::App& app, Context& ctx) {
     exp->add_option("KEY", *key, "Key to export (default: the whole registry)");
     exp->add_option("-o,--output", *output, "File to write (default: standard output)");
     exp->callback([&ctx, key, output] {
+        ctx.readOnly = true;
         ctx.run = [key, output] {
             std::string path = RelativeKeyPath(*key);
             if (!FindOrComplain(path))
@@ -141,6 +142,7 @@ void AddRegCommands(CLI::App& app, Context& ctx) {
     auto showKey = std::make_shared<std::string>();
     show->add_option("KEY", *showKey, "Key to show (default: the whole registry)");
     show->callback([&ctx, showKey] {
+        ctx.readOnly = true;
         ctx.run = [showKey] {
             std::string path = RelativeKeyPath(*showKey);
             const auto* k = FindOrComplain(path);

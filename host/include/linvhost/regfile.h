@@ -41,6 +41,10 @@ struct ImportOptions {
     // true: the store is emptied (reg::Reset) before the file is applied; like every change,
     // only when the file is accepted.
     bool replace = false;
+    // true: string data given in hex (types 1, 2, 7) is kept byte for byte, without the
+    // terminator that the registry editors add when it lacks one. The registry file's own
+    // load uses it, so that every value reads back exactly as it was saved.
+    bool exact = false;
 };
 
 struct ImportResult {
@@ -79,19 +83,27 @@ namespace linvhost::regdisk {
 bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string& error);
 
 // A registry file held for one command. Open takes an exclusive lock on "<path>.lock"
-// (waiting for another command to finish), creates the file (and its missing folders) from
-// `defaultText` when it does not exist, and loads it into the store, replacing the store's
-// content. A file that does not parse is refused and never overwritten; the store is then
-// left as it was. The lock is held until destruction. It is an flock on an open file
-// description of its own: a second Open of the same path in the same process waits too (on
-// one thread: forever), so a process holds one session per registry at a time. The lock's
-// descriptor is close-on-exec; a child forked without exec shares the lock until it closes
-// its copy (destroying its copy of the session does).
+// (waiting for another command to finish), removes what interrupted saves left behind
+// ("<path>.tmp.*"), creates the file (and its missing folders) from `defaultText` when it
+// does not exist, and loads it into the store, replacing the store's content. A file that
+// does not parse is refused and never overwritten; the store is then left as it was. The
+// lock is held until destruction. It is an flock on an open file description of its own: a
+// second Open of the same path in the same process waits too (on one thread: forever), so
+// a process holds one session per registry at a time. The lock's descriptor is
+// close-on-exec; a child forked without exec shares the lock until it closes its copy
+// (destroying its copy of the session does).
+//
+// A session opened for reading takes a shared lock for the length of the load only (an
+// exclusive one if it must create the file): commands that only read never wait for each
+// other, and wait for a writer no longer than its command. It never saves: Save fails
+// when the store was changed.
+enum class Access { readWrite, readOnly };
+
 class RegistrySession {
   public:
     static std::unique_ptr<RegistrySession> Open(const std::string& path,
-                                                 std::string_view defaultText,
-                                                 std::string& error);
+                                                 std::string_view defaultText, std::string& error,
+                                                 Access access = Access::readWrite);
     // Saves the store atomically when it changed since Open; true when nothing needed
     // saving or the save succeeded.
     bool Save(std::string& error);
@@ -105,6 +117,7 @@ class RegistrySession {
     RegistrySession() = default;
     std::string path_;
     int lockFd_ = -1;
+    Access access_ = Access::readWrite;
     unsigned long long loadedChanges_ = 0;
 };
 

@@ -18,12 +18,19 @@ struct Value {
     std::vector<uint8_t> data;
 };
 
+// A key. Read `values` and `subkeys` freely; change them only through the functions
+// below (SetValue, DeleteValue, CreateChild, Create, DeleteTree), which keep the order and
+// the name index.
 struct Key {
     std::string name;          // spelling as first written
     Key* parent = nullptr;     // null for the root
     bool deleted = false;      // set when the key was removed while a handle held it
     std::vector<Value> values; // in the order they were first written
     std::vector<std::shared_ptr<Key>> subkeys; // case-insensitive alphabetical order
+    // Finds a value by name in constant time once a key holds many values (the serial
+    // device map holds one per port): an open-addressing table of positions in `values`
+    // plus one, keyed by the case-folded name; empty while a linear search is quicker.
+    std::vector<uint32_t> valueIndex;
 };
 
 // ASCII case-insensitive comparison of names, as the registry compares them.
