@@ -91,6 +91,14 @@ std::atomic<unsigned> gTempCounter{0};
 } // namespace
 
 bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string& error) {
+    return WriteFileAtomic(
+        path, [bytes](const PieceWriter& write, std::string&) { return write(bytes); }, error);
+}
+
+bool WriteFileAtomic(
+    const std::string& path,
+    const std::function<bool(const PieceWriter& write, std::string& error)>& produce,
+    std::string& error) {
     error.clear();
     std::string temp;
     int fd = -1;
@@ -114,8 +122,22 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::strin
     if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
         ::fchmod(fd, st.st_mode & 07777) != 0)
         return fail("cannot set the permissions");
-    if (!WriteAll(fd, bytes))
-        return fail("cannot write");
+    int writeError = 0;
+    const PieceWriter write = [&](std::string_view piece) {
+        if (WriteAll(fd, piece))
+            return true;
+        writeError = errno;
+        return false;
+    };
+    if (!produce(write, error)) {
+        if (writeError != 0) {
+            errno = writeError;
+            return fail("cannot write");
+        }
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return false;
+    }
     if (::fsync(fd) != 0)
         return fail("cannot flush");
     if (::close(fd) != 0) {
@@ -234,23 +256,31 @@ bool RegistrySession::Save(std::string& error) {
         error = path_ + ": opened for reading only: the changes are not saved";
         return false;
     }
-    std::string text;
-    std::string badPath;
-    if (regfile::ExportTo("", text, &badPath) != regfile::ExportStatus::ok) {
-        error = path_ + ": cannot be saved: a name holds a NUL, CR or LF: ";
-        for (unsigned char c : badPath) {
-            if (c >= 0x20 && c != 0x7F) {
-                error += static_cast<char>(c);
-            } else {
-                static constexpr char kDigits[] = "0123456789abcdef";
-                error += "\\x";
-                error += kDigits[c >> 4];
-                error += kDigits[c & 15];
+    // The text goes to the temporary file as it is made: a large registry is never held
+    // twice in memory.
+    auto produce = [this](const PieceWriter& write, std::string& why) {
+        std::string badPath;
+        switch (regfile::ExportInPieces("", write, &badPath)) {
+        case regfile::ExportStatus::ok:
+            return true;
+        case regfile::ExportStatus::unwritableName:
+            why = path_ + ": cannot be saved: a name holds a NUL, CR or LF: ";
+            for (unsigned char c : badPath) {
+                if (c >= 0x20 && c != 0x7F) {
+                    why += static_cast<char>(c);
+                } else {
+                    static constexpr char kDigits[] = "0123456789abcdef";
+                    why += "\\x";
+                    why += kDigits[c >> 4];
+                    why += kDigits[c & 15];
+                }
             }
+            return false;
+        default:
+            return false; // a failed write: the writer says why
         }
-        return false;
-    }
-    if (!WriteFileAtomic(path_, text, error))
+    };
+    if (!WriteFileAtomic(path_, produce, error))
         return false;
     loadedChanges_ = reg::ChangeCount();
     return true;

@@ -21,12 +21,12 @@
 // (either header; a file starting with the UTF-16LE byte-order mark is decoded to
 // Latin-1 first), lines ending in LF, CR LF or CR; blank lines; comment lines starting with
 // ";"; leading blanks before any line; key lines [HKEY_LOCAL_MACHINE\...] (the root name in
-// any case) and [-HKEY_LOCAL_MACHINE\...] (delete the key and everything below it, not an
-// error when absent); value lines "name"=... or @=... with blanks allowed around "=", whose
-// data is "text" (type 1: the text and a NUL), dword:XXXXXXXX (type 4: 1 to 8 hex figures,
-// 4 bytes little-endian), hex:... (type 3), hex(n):... (type n, 1 to 8 hex figures), or "-"
-// (delete the value). hex data is a comma-separated list of bytes of 1 or 2 hex figures,
-// blanks allowed around each, a comma allowed after the last; a line ending in "\"
+// any case; at most 512 names deep) and [-HKEY_LOCAL_MACHINE\...] (delete the key and
+// everything below it, not an error when absent); value lines "name"=... or @=... with blanks
+// allowed around "=", whose data is "text" (type 1: the text and a NUL), dword:XXXXXXXX (type 4: 1
+// to 8 hex figures, 4 bytes little-endian), hex:... (type 3), hex(n):... (type n, 1 to 8 hex
+// figures), or "-" (delete the value). hex data is a comma-separated list of bytes of 1 or 2 hex
+// figures, blanks allowed around each, a comma allowed after the last; a line ending in "\"
 // continues on the next line that is neither blank nor a comment. A comment (";" to the
 // end of the line) may follow any value's data and a continuing "\". In quoted names and
 // text, \\ and \" stand for themselves and \n for a line feed (as Wine's regedit writes
@@ -41,12 +41,13 @@
 #include "linvhost/regstore.h"
 #include "linvhost/types.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,6 +60,9 @@ constexpr std::string_view kRootName = "HKEY_LOCAL_MACHINE";
 constexpr std::string_view kEol = "\r\n";
 constexpr std::string_view kHexBreak = "\\\r\n  ";
 constexpr size_t kMaxKeyName = 255;
+// As on the platform; it also bounds the text of a key's ancestors, each of which is
+// written with its full path.
+constexpr size_t kMaxKeyDepth = 512;
 constexpr size_t kHexWrapColumn = 77;
 constexpr char kHexDigits[] = "0123456789abcdef";
 constexpr uint32_t kRegExpandSz = 2;
@@ -84,14 +88,19 @@ std::string_view TrimRight(std::string_view s) {
     return s.substr(0, n);
 }
 
+// Value of each byte as a hex figure, -1 for the others.
+constexpr auto kHexValues = [] {
+    std::array<int8_t, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[c] = c >= '0' && c <= '9'   ? static_cast<int8_t>(c - '0')
+                   : c >= 'a' && c <= 'f' ? static_cast<int8_t>(c - 'a' + 10)
+                   : c >= 'A' && c <= 'F' ? static_cast<int8_t>(c - 'A' + 10)
+                                          : int8_t{-1};
+    return table;
+}();
+
 int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    return kHexValues[static_cast<unsigned char>(c)];
 }
 
 bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
@@ -213,7 +222,10 @@ void AppendHex(std::string& out, uint32_t type, const std::vector<uint8_t>& data
 
 class Exporter {
   public:
-    Exporter(std::string& out, std::string* badPath) : out_(out), badPath_(badPath) {}
+    // With a sink, the text is handed to it in pieces as it is made; `out` then holds at
+    // most about one piece at a time.
+    Exporter(std::string& out, std::string* badPath, const ExportSink* sink = nullptr)
+        : out_(out), badPath_(badPath), sink_(sink) {}
 
     ExportStatus Run(const reg::Key& top) {
         out_.clear();
@@ -256,11 +268,23 @@ class Exporter {
             if (!AddName(*child) || !WriteKey(*child))
                 return ExportStatus::unwritableName;
             stack.push_back({child, 0, path_.size()}); // `frame` is not used past this
+            if (sink_ && out_.size() >= kExportPiece && !Flush())
+                return ExportStatus::writeFailed;
         }
+        if (sink_ && !Flush())
+            return ExportStatus::writeFailed;
         return ExportStatus::ok;
     }
 
   private:
+    static constexpr size_t kExportPiece = 1 << 20;
+
+    bool Flush() {
+        bool ok = (*sink_)(out_);
+        out_.clear();
+        return ok;
+    }
+
     bool Fail(std::string_view valueName, bool isValue) {
         if (badPath_) {
             *badPath_ = path_;
@@ -321,6 +345,7 @@ class Exporter {
 
     std::string& out_;
     std::string* badPath_;
+    const ExportSink* sink_;
     std::string path_;
 };
 
@@ -439,8 +464,9 @@ class Applier {
 class Parser {
   public:
     // With `applier` null the parser only checks the file; otherwise each accepted line's
-    // op goes to the applier as soon as it is parsed. An import parses twice, checking
-    // first, so that a refused file changes nothing and no list of ops is held in memory.
+    // op goes to the applier as soon as it is parsed, so that no list of ops is held in
+    // memory. A refused file changes nothing: a merge parses twice, checking first; a
+    // replacing load builds a new tree and keeps the old one until the end.
     Parser(std::string_view text, const std::string& file, const ImportOptions& options,
            const std::vector<BadChar>& badChars, std::vector<Problem>& problems, Applier* applier)
         : text_(text), file_(file), skip_(options.skipBadLines), exact_(options.exact),
@@ -466,7 +492,7 @@ class Parser {
             bool good;
             bool keyLine = s[0] == '[';
             Op op;
-            owned_.clear();
+            unescapedUsed_ = 0;
             if (keyLine) {
                 good = ParseKeyLine(s, op, reason);
             } else if (s[0] == '"' || s[0] == '@') {
@@ -515,14 +541,9 @@ class Parser {
             return false;
         const char* begin = text_.data() + pos_;
         const char* end = text_.data() + text_.size();
-        // The next LF is remembered, so that a file of CR line ends is not searched for an
-        // LF again on every line.
-        if (nextLf_ < begin) {
-            auto lf = static_cast<const char*>(std::memchr(begin, '\n', end - begin));
-            nextLf_ = lf ? lf : end;
-        }
-        auto cr = static_cast<const char*>(std::memchr(begin, '\r', nextLf_ - begin));
-        const char* stop = cr ? cr : nextLf_;
+        const char* stop = begin;
+        while (stop != end && *stop != '\n' && *stop != '\r')
+            ++stop;
         line = std::string_view(begin, static_cast<size_t>(stop - begin));
         lineStart_ = pos_;
         if (stop != end)
@@ -561,7 +582,11 @@ class Parser {
         if (slash != std::string_view::npos) {
             path = inner.substr(slash + 1);
             size_t start = 0;
-            for (;;) {
+            for (size_t depth = 1;; ++depth) {
+                if (depth > kMaxKeyDepth) {
+                    reason = "key path deeper than 512 levels";
+                    return false;
+                }
                 size_t end = path.find('\\', start);
                 size_t len = (end == std::string_view::npos ? path.size() : end) - start;
                 if (len == 0) {
@@ -604,13 +629,12 @@ class Parser {
             rest = s.substr(i + 1);
             return true;
         }
-        std::string& out = scratch_;
+        std::string& out = unescaped_[unescapedUsed_++ % 2];
         out.assign(s.data() + 1, i - 1);
         while (i < n) {
             char c = s[i];
             if (c == '"') {
-                owned_.push_back(out);
-                result = owned_.back();
+                result = out;
                 rest = s.substr(i + 1);
                 return true;
             }
@@ -809,11 +833,11 @@ class Parser {
     const std::vector<BadChar>& badChars_;
     std::vector<Problem>& problems_;
     Applier* applier_;
-    bool unicode_ = false;          // a version 5.00 file: string data in hex is UTF-16LE
-    std::deque<std::string> owned_; // unescaped names of the current line (stable addresses)
-    std::string scratch_;
+    bool unicode_ = false; // a version 5.00 file: string data in hex is UTF-16LE
+    // Unescaped strings of the current line: a value line has two at most (name, text).
+    std::string unescaped_[2];
+    unsigned unescapedUsed_ = 0;
     size_t pos_ = 0;
-    const char* nextLf_ = nullptr;
     size_t lineStart_ = 0;
     size_t lineNo_ = 0;
     size_t badIndex_ = 0;
@@ -841,10 +865,21 @@ ImportResult ImportBytes(std::string_view bytes, const std::string& fileName,
         }
         text = decoded;
     }
+    if (options.replace) {
+        // One pass into an empty store; a refused file puts the old tree back.
+        reg::DetachedTree old = reg::DetachTree();
+        Applier applier;
+        if (!Parser(text, fileName, options, badChars, result.problems, &applier).Run()) {
+            reg::RestoreTree(std::move(old));
+            return result;
+        }
+        reg::DropTree(std::move(old));
+        result.ok = true;
+        return result;
+    }
+    // A merge checks the whole file first, then applies it.
     if (!Parser(text, fileName, options, badChars, result.problems, nullptr).Run())
         return result;
-    if (options.replace)
-        reg::Reset();
     Applier applier;
     std::vector<Problem> again; // the skipped lines once more, already reported
     Parser(text, fileName, options, badChars, again, &applier).Run();
@@ -854,37 +889,40 @@ ImportResult ImportBytes(std::string_view bytes, const std::string& fileName,
 
 ImportResult ImportFile(const std::string& path, const ImportOptions& options) {
     ImportResult result;
-    std::string bytes;
-    int err = 0;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        err = errno;
-    } else {
-        struct stat st {};
-        size_t size = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
-        bytes.resize(size + 1); // one spare byte: a file that grew is noticed
-        size_t used = 0;
-        for (;;) {
-            if (used == bytes.size())
-                bytes.resize(bytes.size() * 2);
-            ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                err = errno;
-            if (n <= 0)
-                break;
-            used += static_cast<size_t>(n);
+    int err = fd < 0 ? errno : 0;
+    // The file is read into a buffer that is not cleared first (it is about to be
+    // overwritten), of its size plus one spare byte so that a file that grew is noticed.
+    struct stat st {};
+    size_t room = fd >= 0 && ::fstat(fd, &st) == 0 && st.st_size > 0
+                      ? static_cast<size_t>(st.st_size) + 1
+                      : 65536;
+    auto buffer = std::make_unique_for_overwrite<char[]>(room);
+    size_t used = 0;
+    while (fd >= 0) {
+        if (used == room) {
+            auto bigger = std::make_unique_for_overwrite<char[]>(room * 2);
+            std::memcpy(bigger.get(), buffer.get(), used);
+            buffer = std::move(bigger);
+            room *= 2;
         }
-        bytes.resize(used);
-        ::close(fd);
+        ssize_t n = ::read(fd, buffer.get() + used, room - used);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            err = errno;
+        if (n <= 0)
+            break;
+        used += static_cast<size_t>(n);
     }
+    if (fd >= 0)
+        ::close(fd);
     if (err != 0) {
         result.problems.push_back(
             Problem{path, 0, std::string("cannot read the file: ") + std::strerror(err)});
         return result;
     }
-    return ImportBytes(bytes, path, options);
+    return ImportBytes(std::string_view(buffer.get(), used), path, options);
 }
 
 ExportStatus ExportTo(std::string_view keyPath, std::string& out, std::string* badPath) {
@@ -892,6 +930,15 @@ ExportStatus ExportTo(std::string_view keyPath, std::string& out, std::string* b
     if (!top)
         return ExportStatus::noSuchKey;
     return Exporter(out, badPath).Run(*top);
+}
+
+ExportStatus ExportInPieces(std::string_view keyPath, const ExportSink& sink,
+                            std::string* badPath) {
+    const reg::Key* top = reg::Find(keyPath);
+    if (!top)
+        return ExportStatus::noSuchKey;
+    std::string piece;
+    return Exporter(piece, badPath, &sink).Run(*top);
 }
 
 std::optional<std::string> ExportText(std::string_view keyPath) {

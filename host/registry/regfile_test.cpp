@@ -372,6 +372,15 @@ TEST_F(RegFileTest, StrictImportRefusesABadFileAndChangesNothing) {
         {"[HKEY_LOCAL_MACHINE\\" + std::string(256, 'k') + "]\r\n", 6,
          "key name longer than 255 characters"},
         {"[HKEY_LOCAL_MACHINE\\A\\\\B]\r\n", 6, "empty key name in the path"},
+        {"[HKEY_LOCAL_MACHINE" +
+             [] {
+                 std::string deep;
+                 for (int i = 0; i < 513; ++i)
+                     deep += "\\k";
+                 return deep;
+             }() +
+             "]\r\n",
+         6, "key path deeper than 512 levels"},
         {"[HKEY_LOCAL_MACHINE\\A\\]\r\n", 6, "empty key name in the path"},
         {"[HKEY_LOCAL_MACHINE\\A\r\n", 6, "key line does not end with \"]\""},
         {"[-HKEY_LOCAL_MACHINE]\r\n", 6, "the root key cannot be deleted"},

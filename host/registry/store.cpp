@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 
 namespace linvhost::reg {
 namespace {
@@ -23,14 +24,25 @@ struct State {
 };
 
 State& S() {
-    static State state;
+    // Never destroyed: a process that ends need not free its registry key by key.
+    static State& state = *new State;
     return state;
 }
 
-void MarkDeleted(Key& key) {
-    key.deleted = true;
-    for (auto& sub : key.subkeys)
-        MarkDeleted(*sub);
+// Marks a removed key and everything below it deleted (handles to them stop working) and
+// releases them, without recursion: a path may be thousands of keys deep. Keys that a
+// handle still holds stay allocated, empty, until it is closed.
+void ReleaseTree(std::shared_ptr<Key> top) {
+    std::vector<std::shared_ptr<Key>> pending;
+    pending.push_back(std::move(top));
+    while (!pending.empty()) {
+        std::shared_ptr<Key> key = std::move(pending.back());
+        pending.pop_back();
+        key->deleted = true;
+        for (auto& sub : key->subkeys)
+            pending.push_back(std::move(sub));
+        key->subkeys.clear();
+    }
 }
 
 // Splits a path into its names; false when a name is empty.
@@ -169,9 +181,24 @@ Key& Root() {
 
 void Reset() {
     State& s = S();
-    MarkDeleted(*s.root);
-    s.root = std::make_shared<Key>();
+    ReleaseTree(std::exchange(s.root, std::make_shared<Key>()));
     ++s.changes;
+}
+
+DetachedTree DetachTree() {
+    State& s = S();
+    return DetachedTree{std::exchange(s.root, std::make_shared<Key>()), s.changes};
+}
+
+void RestoreTree(DetachedTree&& tree) {
+    State& s = S();
+    ReleaseTree(std::exchange(s.root, std::move(tree.root)));
+    s.changes = tree.changes;
+}
+
+void DropTree(DetachedTree&& tree) {
+    ReleaseTree(std::move(tree.root));
+    ++S().changes;
 }
 
 Key* FindChild(const Key& key, std::string_view name) {
@@ -228,8 +255,9 @@ bool DeleteTree(std::string_view path) {
         return false;
     Key* parent = key->parent;
     auto it = LowerBound(*parent, key->name);
-    MarkDeleted(**it);
+    std::shared_ptr<Key> removed = std::move(*it);
     parent->subkeys.erase(it);
+    ReleaseTree(std::move(removed));
     ++S().changes;
     return true;
 }

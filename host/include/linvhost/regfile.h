@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,10 +70,20 @@ enum class ExportStatus {
     ok,
     noSuchKey,
     unwritableName, // a key or value name holding a NUL, CR or LF: no line can carry it
+    writeFailed,    // the sink of ExportInPieces refused a piece
 };
 // As ExportText, into `out` (replaced; its capacity is reused). On unwritableName,
 // `badPath` (when given) names the key and value that cannot be written.
 ExportStatus ExportTo(std::string_view keyPath, std::string& out, std::string* badPath = nullptr);
+
+// Receives the exported text piece by piece; false stops the export (writeFailed).
+using ExportSink = std::function<bool(std::string_view piece)>;
+// As ExportTo, handing the text to `sink` in pieces of about 1 MB as it is made, so that a
+// large registry is never held as one text. On unwritableName the pieces before it have
+// been handed over: a caller that must not leave half a text behind writes them somewhere
+// it can discard (WriteFileAtomic does).
+ExportStatus ExportInPieces(std::string_view keyPath, const ExportSink& sink,
+                            std::string* badPath = nullptr);
 
 } // namespace linvhost::regfile
 
@@ -81,6 +92,14 @@ namespace linvhost::regdisk {
 // Writes `bytes` to `path` so that a crash leaves the old file or the new one: a
 // temporary file in the same folder, flushed, renamed over `path`, the folder flushed.
 bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string& error);
+// As above, with the content made while it is written: `produce` hands its pieces to the
+// writer it is given (which returns false when a write fails) and returns false when it
+// cannot finish, after putting the reason in `error`; the file is then left as it was.
+using PieceWriter = std::function<bool(std::string_view piece)>;
+bool WriteFileAtomic(
+    const std::string& path,
+    const std::function<bool(const PieceWriter& write, std::string& error)>& produce,
+    std::string& error);
 
 // A registry file held for one command. Open takes an exclusive lock on "<path>.lock"
 // (waiting for another command to finish), removes what interrupted saves left behind

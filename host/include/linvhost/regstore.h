@@ -42,6 +42,21 @@ Key& Root();
 // Removes every key and value and invalidates every open handle.
 void Reset();
 
+// A tree taken out of the store, so that a load can build a new one and still put the old
+// one back when the file is refused.
+struct DetachedTree {
+    std::shared_ptr<Key> root;
+    uint64_t changes = 0; // ChangeCount() when it was taken
+};
+// Takes the whole tree out, leaving the store empty; open handles are left alone (they
+// must not be used until the tree is restored or dropped).
+DetachedTree DetachTree();
+// Puts a detached tree back in place of the store's content, with ChangeCount() as it was
+// then: as if nothing had happened.
+void RestoreTree(DetachedTree&& tree);
+// Discards a detached tree as Reset does: its open handles are invalidated.
+void DropTree(DetachedTree&& tree);
+
 // Path helpers; paths are relative to the root, "\"-separated, "" is the root itself.
 Key* Find(std::string_view path);
 Key* Create(std::string_view path); // null when a name is empty or longer than 255 characters
