@@ -654,4 +654,43 @@ TEST_F(RegFileTest, ImportFileReportsAnUnreadableFile) {
     EXPECT_EQ(result.problems[0].ToString().rfind("/nonexistent/folder/system.reg:0: ", 0), 0u);
 }
 
+// Deep, wide and long-named shapes load and export like any other; an export in pieces
+// is the same text as an export at once.
+TEST_F(RegFileTest, LargeShapesRoundTripAndExportInPieces) {
+    std::string text = "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Wide]\r\n";
+    for (int i = 0; i < 16000; ++i)
+        text += "\"COM" + std::to_string(i) + "\"=\"COM" + std::to_string(i) + "\"\r\n";
+    text += "\r\n";
+    for (int i = 0; i < 10000; ++i) // out of order: the store sorts them
+        text += "[HKEY_LOCAL_MACHINE\\Many\\" + std::to_string((i * 7919) % 10000) + "]\r\n\r\n";
+    std::string deep = "[HKEY_LOCAL_MACHINE";
+    for (int i = 0; i < 512; ++i)
+        deep += "\\" + std::string(i % 2 ? 255 : 1, 'd');
+    text += deep + "]\r\n\r\n";
+    ASSERT_TRUE(Import(text).ok);
+    EXPECT_EQ(reg::Find("Wide")->values.size(), 16000u);
+    EXPECT_EQ(*ValueOf("Wide", "com15999"), B("COM15999\0"s));
+    ASSERT_EQ(reg::Find("Many")->subkeys.size(), 10000u);
+    EXPECT_EQ(reg::Find("Many")->subkeys.front()->name, "0");
+    EXPECT_EQ(reg::Find("Many")->subkeys.back()->name, "9999");
+
+    const std::string whole = *regfile::ExportText("");
+    std::string joined;
+    size_t pieces = 0;
+    ASSERT_EQ(regfile::ExportInPieces("",
+                                      [&](std::string_view piece) {
+                                          joined += piece;
+                                          ++pieces;
+                                          return true;
+                                      }),
+              regfile::ExportStatus::ok);
+    EXPECT_EQ(joined, whole);
+    EXPECT_GT(pieces, 2u);
+    EXPECT_EQ(regfile::ExportInPieces("", [](std::string_view) { return false; }),
+              regfile::ExportStatus::writeFailed);
+    reg::Reset();
+    ASSERT_TRUE(regfile::ImportBytes(whole, "again.reg", {.exact = true}).ok);
+    EXPECT_EQ(*regfile::ExportText(""), whole);
+}
+
 } // namespace
