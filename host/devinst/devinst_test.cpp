@@ -1,6 +1,7 @@
 #include "linvhost/devinst.h"
 #include "linvhost/registry.h"
 #include "linvhost/regstore.h"
+#include "testsupport/registry_table.h"
 
 #include <gtest/gtest.h>
 
@@ -62,19 +63,31 @@ TEST_F(DevinstTest, DatabaseListsEveryModelAndItsPorts) {
 }
 
 TEST_F(DevinstTest, InstallGivesEachDeviceANumberedDriverKey) {
+    using testutil::RegRow;
     const std::string a = "Enum\\MF\\CHILD0000\\Root&ZelkorLinvane&0000";
     const std::string b = "Enum\\MF\\CHILD0001\\Root&ZelkorLinvane&0000";
-    reg::WriteString(a, "HardwareID", "ZelkorHubZ4Port00");
-    reg::WriteString(b, "HardwareID", "zelkorhubz4port01");
+    testutil::LoadRegistry(
+        {{a, "HardwareID", "\"ZelkorHubZ4Port00\""}, {b, "HardwareID", "\"zelkorhubz4port01\""}});
     ASSERT_EQ(Install(a, "Ports"), 0);
     ASSERT_EQ(Install(b, "Ports"), 0);
-    EXPECT_EQ(reg::ReadString(a, "Class"), "Ports");
-    EXPECT_EQ(reg::ReadString(a, "Driver"), "Ports\\0000");
-    EXPECT_EQ(reg::ReadString(b, "Driver"), "Ports\\0001");
-    EXPECT_EQ(reg::ReadString(a, "DeviceDesc"), "Zelkor Hub Z 4 Port");
-    EXPECT_EQ(
-        reg::ReadString("System\\CurrentControlSet\\Services\\Class\\Ports\\0001", "DriverDesc"),
-        "Zelkor Hub Z 4 Port");
+    EXPECT_EQ(testutil::RegistryRows("Enum\\MF"), (std::vector<RegRow>{
+                                                      {a, "HardwareID", "\"ZelkorHubZ4Port00\""},
+                                                      {a, "Class", "\"Ports\""},
+                                                      {a, "Driver", "\"Ports\\\\0000\""},
+                                                      {a, "DeviceDesc", "\"Zelkor Hub Z 4 Port\""},
+                                                      {b, "HardwareID", "\"zelkorhubz4port01\""},
+                                                      {b, "Class", "\"Ports\""},
+                                                      {b, "Driver", "\"Ports\\\\0001\""},
+                                                      {b, "DeviceDesc", "\"Zelkor Hub Z 4 Port\""},
+                                                  }));
+    // The driver key names the database's driver, in the database's spelling.
+    EXPECT_EQ(testutil::RegistryRows("System\\CurrentControlSet\\Services\\Class\\Ports\\0001"),
+              (std::vector<RegRow>{
+                  {"System\\CurrentControlSet\\Services\\Class\\Ports\\0001", "DriverDesc",
+                   "\"Zelkor Hub Z 4 Port\""},
+                  {"System\\CurrentControlSet\\Services\\Class\\Ports\\0001", "MatchingDeviceId",
+                   "\"ZelkorHubZ4Port01\""},
+              }));
 
     // Installing again keeps the driver key and a description written since.
     reg::WriteString(a, "DeviceDesc", "Zelkor Hub Z 4 Port 1 (COM5)");

@@ -102,15 +102,20 @@ uint32_t ReadU32(const uint8_t* p) {
     return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24;
 }
 
+// Bytes of one row of a DIB's pixels (rows are padded to 4 bytes).
+uint64_t Stride(const BITMAPINFOHEADER& h) {
+    return (uint64_t(uint32_t(h.biWidth)) * h.biBitCount + 31) / 32 * 4;
+}
+
 // Builds a bitmap object from a DIB's header, colour table and bits.
 HBITMAP MakeBitmap(const BITMAPINFOHEADER& h, const uint8_t* table, const uint8_t* bits) {
     if (h.biWidth <= 0 || h.biHeight == 0 || h.biCompression != 0)
         return nullptr;
-    if (h.biBitCount != 1 && h.biBitCount != 4 && h.biBitCount != 8)
+    if (!linvhost::res::SupportedBitmapDepth(h.biBitCount))
         return nullptr;
     int32_t cx = h.biWidth, cy = h.biHeight < 0 ? -h.biHeight : h.biHeight;
-    uint32_t stride = ((uint32_t(cx) * h.biBitCount + 31) / 32) * 4;
-    uint32_t colours = h.biClrUsed ? h.biClrUsed : (1u << h.biBitCount);
+    uint64_t stride = Stride(h);
+    uint32_t colours = linvhost::res::ColourTableEntries(h.biBitCount, h.biClrUsed);
     linv_gdiobj bmp;
     bmp.kind = linv_gdiobj::Bitmap;
     bmp.cx = cx;
@@ -120,13 +125,19 @@ HBITMAP MakeBitmap(const BITMAPINFOHEADER& h, const uint8_t* table, const uint8_
         int32_t srcRow = h.biHeight > 0 ? cy - 1 - y : y; // bottom-up unless the height is negative
         const uint8_t* row = bits + size_t(srcRow) * stride;
         for (int32_t x = 0; x < cx; ++x) {
-            uint32_t bitpos = uint32_t(x) * h.biBitCount;
-            uint8_t byte = row[bitpos / 8];
-            uint32_t index = (byte >> (8 - h.biBitCount - bitpos % 8)) & ((1u << h.biBitCount) - 1);
             COLORREF c = 0;
-            if (index < colours) {
-                const uint8_t* q = table + index * 4; // blue, green, red, 0
-                c = RGB(q[2], q[1], q[0]);
+            if (h.biBitCount == 24) {
+                const uint8_t* p = row + size_t(x) * 3; // blue, green, red
+                c = RGB(p[2], p[1], p[0]);
+            } else {
+                uint32_t bitpos = uint32_t(x) * h.biBitCount;
+                uint8_t byte = row[bitpos / 8];
+                uint32_t index =
+                    (byte >> (8 - h.biBitCount - bitpos % 8)) & ((1u << h.biBitCount) - 1);
+                if (index < colours) {
+                    const uint8_t* q = table + index * 4; // blue, green, red, 0
+                    c = RGB(q[2], q[1], q[0]);
+                }
             }
             bmp.pixels[size_t(y) * size_t(cx) + size_t(x)] = c;
         }
@@ -367,12 +378,12 @@ HBITMAP LoadBitmap(HINSTANCE hinst, const char* name) {
         return nullptr;
     BITMAPINFOHEADER h;
     std::memcpy(&h, b->dib.data(), 40);
-    if (h.biBitCount > 8)
+    if (!linvhost::res::SupportedBitmapDepth(h.biBitCount) || h.biWidth <= 0)
         return nullptr;
-    uint32_t colours = h.biClrUsed ? h.biClrUsed : (1u << h.biBitCount);
-    size_t bitsAt = 40 + size_t(colours) * 4;
-    uint32_t stride = ((uint32_t(h.biWidth) * h.biBitCount + 31) / 32) * 4;
-    size_t need = bitsAt + size_t(stride) * size_t(h.biHeight < 0 ? -h.biHeight : h.biHeight);
+    uint64_t colours = linvhost::res::ColourTableEntries(h.biBitCount, h.biClrUsed);
+    uint64_t bitsAt = 40 + colours * 4;
+    uint64_t rows = h.biHeight < 0 ? -int64_t(h.biHeight) : h.biHeight;
+    uint64_t need = bitsAt + Stride(h) * rows;
     if (b->dib.size() < need || ReadU32(b->dib.data()) != 40)
         return nullptr;
     return MakeBitmap(h, b->dib.data() + 40, b->dib.data() + bitsAt);

@@ -2,9 +2,11 @@
 
 #include "linvhost/resources.h"
 #include "linvhost/window.h"
+#include "testsupport/leak_check.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 
 namespace {
@@ -28,7 +30,43 @@ std::vector<uint8_t> SmallDib() {
     return dib;
 }
 
-class DrawTest : public ::testing::Test {
+// Colour table entry i of the pixel table's images.
+COLORREF TableColour(uint32_t i) {
+    return RGB(uint8_t(i), uint8_t(255 - i), 7);
+}
+
+// A 2 x 2 DIB (header, colour table, bits) of the given depth whose pixels, top row first,
+// hold `values`: colour table indices, or colours at 24 bits per pixel.
+std::vector<uint8_t> PixelDib(uint16_t bpp, bool topDown, std::array<uint32_t, 4> values) {
+    uint32_t colours = bpp <= 8 ? 1u << bpp : 0;
+    BITMAPINFOHEADER h{40, 2, topDown ? -2 : 2, 1, bpp, 0, 0, 0, 0, 0, 0};
+    std::vector<uint8_t> dib(40);
+    std::memcpy(dib.data(), &h, 40);
+    for (uint32_t i = 0; i < colours; ++i) {
+        COLORREF c = TableColour(i);
+        dib.insert(dib.end(), {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), 0});
+    }
+    const size_t stride = (2u * bpp + 31) / 32 * 4;
+    for (int stored = 0; stored < 2; ++stored) {
+        int y = topDown ? stored : 1 - stored; // bottom-up files store the bottom row first
+        std::vector<uint8_t> row(stride, 0);
+        for (int x = 0; x < 2; ++x) {
+            uint32_t v = values[size_t(y * 2 + x)];
+            if (bpp == 24) {
+                row[size_t(x) * 3] = uint8_t(v >> 16); // blue, green, red
+                row[size_t(x) * 3 + 1] = uint8_t(v >> 8);
+                row[size_t(x) * 3 + 2] = uint8_t(v);
+            } else {
+                uint32_t bit = uint32_t(x) * bpp;
+                row[bit / 8] |= uint8_t(v << (8 - bpp - bit % 8));
+            }
+        }
+        dib.insert(dib.end(), row.begin(), row.end());
+    }
+    return dib;
+}
+
+class DrawTest : public testutil::LeakCheckedTest {
   protected:
     void SetUp() override {
         linvhost::res::ResourceSet r;
@@ -37,8 +75,7 @@ class DrawTest : public ::testing::Test {
     }
     void TearDown() override {
         linvhost::res::DestroyTestModule(module);
-        EXPECT_EQ(linvhost::draw::LiveObjects(), 0u);
-        EXPECT_EQ(linvhost::draw::LiveContexts(), 0u);
+        LeakCheckedTest::TearDown();
     }
     HINSTANCE module = nullptr;
 };
@@ -116,6 +153,128 @@ TEST_F(DrawTest, ContextsRecordWhatIsDrawn) {
     SelectObject(screen, GetStockObject(SYSTEM_FONT));
     EXPECT_EQ(DeleteObject(bmp), 1);
     EXPECT_EQ(DeleteObject(font), 1);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+}
+
+TEST_F(DrawTest, EveryDepthAndRowOrderGivesTheSamePixels) {
+    struct Case {
+        uint16_t bpp;
+        std::array<uint32_t, 4> values; // top-left, top-right, bottom-left, bottom-right
+    };
+    const std::vector<Case> cases = {
+        {1, {1, 0, 0, 1}},
+        {4, {15, 1, 2, 3}},
+        {8, {255, 0, 128, 7}},
+        {24, {RGB(1, 2, 3), RGB(250, 0, 9), RGB(0, 128, 255), RGB(77, 77, 78)}},
+    };
+    for (const auto& c : cases)
+        for (bool topDown : {false, true}) {
+            SCOPED_TRACE(std::to_string(c.bpp) +
+                         (topDown ? " bits, top-down" : " bits, bottom-up"));
+            ASSERT_TRUE(linvhost::res::SupportedBitmapDepth(c.bpp));
+            std::vector<uint8_t> dib = PixelDib(c.bpp, topDown, c.values);
+            auto expected = [&](size_t i) {
+                return c.bpp == 24 ? COLORREF(c.values[i]) : TableColour(c.values[i]);
+            };
+            // Through a module's resource, and made from the bytes in memory.
+            linvhost::res::ResourceSet r;
+            r.bitmaps.push_back({5, dib});
+            HINSTANCE m = linvhost::res::CreateTestModule(std::move(r));
+            HBITMAP loaded = LoadBitmap(m, MAKEINTRESOURCE(5));
+            linvhost::res::DestroyTestModule(m);
+            size_t table = c.bpp <= 8 ? (size_t(4) << c.bpp) : 0;
+            HBITMAP made = CreateDIBitmap(
+                nullptr, reinterpret_cast<BITMAPINFOHEADER*>(dib.data()), CBM_INIT,
+                dib.data() + 40 + table, reinterpret_cast<BITMAPINFO*>(dib.data()), DIB_RGB_COLORS);
+            for (HBITMAP bmp : {loaded, made}) {
+                ASSERT_NE(bmp, nullptr);
+                for (size_t i = 0; i < 4; ++i)
+                    EXPECT_EQ(linvhost::draw::BitmapPixel(bmp, int32_t(i % 2), int32_t(i / 2)),
+                              expected(i))
+                        << "pixel " << i;
+                EXPECT_EQ(DeleteObject(bmp), 1);
+            }
+        }
+    // Depths outside the set are refused.
+    std::vector<uint8_t> dib = PixelDib(8, false, {0, 0, 0, 0});
+    reinterpret_cast<BITMAPINFOHEADER*>(dib.data())->biBitCount = 16;
+    EXPECT_EQ(CreateDIBitmap(nullptr, reinterpret_cast<BITMAPINFOHEADER*>(dib.data()), CBM_INIT,
+                             dib.data() + 40, reinterpret_cast<BITMAPINFO*>(dib.data()),
+                             DIB_RGB_COLORS),
+              nullptr);
+}
+
+TEST_F(DrawTest, FillsRectanglesAndTextUseTheContextsState) {
+    HDC dc = GetDC(nullptr);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    RECT r{1, 2, 3, 4};
+    EXPECT_EQ(FillRect(dc, &r, red), 1);
+    EXPECT_EQ(FillRect(dc, &r, reinterpret_cast<HBRUSH>(uintptr_t(COLOR_HIGHLIGHT + 1))), 1);
+    EXPECT_EQ(FillRect(dc, nullptr, red), 0);
+    EXPECT_EQ(Rectangle(dc, 0, 0, 5, 5), 1); // the white stock brush
+    HGDIOBJ before = SelectObject(dc, red);
+    EXPECT_EQ(Rectangle(dc, 5, 6, 7, 8), 1);
+    SetTextColor(dc, RGB(0, 0, 128));
+    SetBkColor(dc, RGB(1, 1, 1));
+    EXPECT_EQ(TextOut(dc, 3, 4, "COM5 and more", 4), 1);
+    EXPECT_EQ(TextOut(dc, 3, 4, "x", -1), 0);
+
+    const auto& ops = linvhost::draw::Ops(dc);
+    ASSERT_EQ(ops.size(), 5u);
+    struct Fill {
+        RECT rect;
+        COLORREF colour;
+    };
+    const Fill fills[] = {{{1, 2, 3, 4}, RGB(255, 0, 0)},
+                          {{1, 2, 3, 4}, GetSysColor(COLOR_HIGHLIGHT)},
+                          {{0, 0, 5, 5}, RGB(255, 255, 255)},
+                          {{5, 6, 7, 8}, RGB(255, 0, 0)}};
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE("fill " + std::to_string(i));
+        EXPECT_EQ(ops[i].kind, linvhost::draw::Op::Fill);
+        EXPECT_EQ(ops[i].rect.left, fills[i].rect.left);
+        EXPECT_EQ(ops[i].rect.top, fills[i].rect.top);
+        EXPECT_EQ(ops[i].rect.right, fills[i].rect.right);
+        EXPECT_EQ(ops[i].rect.bottom, fills[i].rect.bottom);
+        EXPECT_EQ(ops[i].bg, fills[i].colour);
+    }
+    EXPECT_EQ(ops[4].kind, linvhost::draw::Op::Text);
+    EXPECT_EQ(ops[4].text, "COM5");
+    EXPECT_EQ(ops[4].x, 3);
+    EXPECT_EQ(ops[4].y, 4);
+    EXPECT_EQ(ops[4].fg, RGB(0, 0, 128));
+    EXPECT_FALSE(ops[4].opaque); // plain text output fills nothing
+
+    EXPECT_EQ(DeleteObject(red), 0); // still selected
+    EXPECT_EQ(SelectObject(dc, before), red);
+    EXPECT_EQ(DeleteObject(red), 1);
+    ReleaseDC(nullptr, dc);
+}
+
+TEST_F(DrawTest, SelectObjectReturnsTheObjectItReplaces) {
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    HFONT stockFont = GetStockObject(SYSTEM_FONT);
+    HFONT font = CreateFont(-11, "MS Sans Serif");
+    HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+    HBITMAP bmp = LoadBitmap(module, MAKEINTRESOURCE(171));
+
+    EXPECT_EQ(SelectObject(screen, font), stockFont); // every context starts with it
+    EXPECT_EQ(SelectObject(screen, stockFont), font);
+    HGDIOBJ firstBrush = SelectObject(screen, brush);
+    EXPECT_NE(firstBrush, nullptr);
+    EXPECT_EQ(SelectObject(screen, firstBrush), brush);
+    EXPECT_EQ(SelectObject(screen, bmp), nullptr); // only a memory context takes a bitmap
+    HGDIOBJ firstBitmap = SelectObject(mem, bmp);
+    EXPECT_NE(firstBitmap, nullptr);
+    EXPECT_NE(firstBitmap, bmp);
+    EXPECT_EQ(SelectObject(mem, firstBitmap), bmp);
+    EXPECT_EQ(SelectObject(nullptr, font), nullptr);
+
+    for (HGDIOBJ o : {HGDIOBJ(font), HGDIOBJ(brush), HGDIOBJ(bmp)})
+        EXPECT_EQ(DeleteObject(o), 1);
+    EXPECT_EQ(DeleteObject(stockFont), 0);
     DeleteDC(mem);
     ReleaseDC(nullptr, screen);
 }

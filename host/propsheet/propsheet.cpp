@@ -1,11 +1,10 @@
 // Property sheets: a frame with OK, Cancel and Apply around pages made from templates.
 #include "linvhost/propsheet.h"
 
-#include "../ui/session.h"
 #include "../window/internal.h"
+#include "linvhost/user.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <unordered_set>
 
 struct linv_propsheetpage {
@@ -15,7 +14,7 @@ struct linv_propsheetpage {
 };
 
 using namespace linvhost::win;
-namespace ui = linvhost::ui;
+using linvhost::Quote;
 
 namespace {
 
@@ -26,15 +25,7 @@ bool ValidPage(HPROPSHEETPAGE p) {
 }
 
 const linvhost::res::DialogTemplate* PageTemplate(const _PROPSHEETPAGE& psp) {
-    const char* name = psp.pszTemplate;
-    if (!name)
-        return nullptr;
-    if (IS_INTRESOURCE(name))
-        return linvhost::res::FindDialog(psp.hInstance,
-                                         uint16_t(reinterpret_cast<uintptr_t>(name)));
-    if (name[0] == '#')
-        return linvhost::res::FindDialog(psp.hInstance, uint16_t(std::atoi(name + 1)));
-    return nullptr;
+    return FindTemplate(psp.hInstance, psp.pszTemplate);
 }
 
 std::string PageTitle(const linv_propsheetpage& p) {
@@ -86,7 +77,7 @@ bool MakePage(Sheet& s, HPROPSHEETPAGE p) {
         }
     }
     if (!made) {
-        ui::Emit("page " + ui::Quote(title) + " refused");
+        Record("page " + Quote(title) + " refused");
         s.pages.erase(std::remove(s.pages.begin(), s.pages.end(), p), s.pages.end());
         Release(p);
     }
@@ -102,7 +93,7 @@ bool Activate(Sheet& s, size_t index) {
             ShowWindow(s.frame->activePage, 0);
         s.frame->activePage = p->hwnd;
         ShowWindow(p->hwnd, 5);
-        ui::Emit("page " + ui::Quote(p->hwnd->text) + " shown");
+        Record("page " + Quote(p->hwnd->text) + " shown");
         Notify(s, p->hwnd, PSN_SETACTIVE);
         if (HWND first = FirstTabStop(p->hwnd))
             SetFocus(first);
@@ -124,7 +115,7 @@ bool ApplyAll(Sheet& s) {
         if (!Alive(page))
             continue;
         LRESULT answer = Notify(s, page, PSN_APPLY);
-        if (ui::Failed())
+        if (UserFailed())
             return false;
         if (answer != PSNRET_NOERROR) {
             if (page != s.frame->activePage)
@@ -132,7 +123,7 @@ bool ApplyAll(Sheet& s) {
             return false;
         }
     }
-    ui::Emit("sheet " + ui::Quote(s.title) + " applied");
+    Record("sheet " + Quote(s.title) + " applied");
     return true;
 }
 
@@ -207,25 +198,22 @@ INT_PTR PropertySheet(const _PROPSHEETHEADER* h) {
     if (h->dwFlags & PSH_PROPTITLE)
         s.title += " Properties";
     s.frame = CreateFrame(s.title, Alive(h->hwndParent) ? h->hwndParent : nullptr, SheetProc, &s);
+    s.frame->modal = true; // DestroyWindow on it ends the sheet; the sheet destroys it
     AddButton(s.frame, IDOK, "OK", BS_DEFPUSHBUTTON);
     AddButton(s.frame, IDCANCEL, "Cancel", BS_PUSHBUTTON);
     AddButton(s.frame, ID_APPLY_NOW, "&Apply", BS_PUSHBUTTON);
-    ui::Emit("sheet " + ui::Quote(s.title) + " opened");
+    Record("sheet " + Quote(s.title) + " opened");
 
     INT_PTR result = -1;
     size_t start = h->nStartPage < s.pages.size() ? h->nStartPage : 0;
     if (Activate(s, start) || Activate(s, 0)) {
-        PushModal(s.frame);
-        bool ok = WaitForUser(s.frame);
-        PopModal(s.frame);
+        bool ok = RunModal(s.frame);
         if (ok && Alive(s.frame) && s.frame->ended)
             result = s.frame->endCode;
     }
-    HWND before = s.frame->focusBefore;
-    SetFocus(Alive(before) ? before : nullptr);
-    Destroy(s.frame); // each page's window gets WM_DESTROY
+    CloseModal(s.frame); // each page's window gets WM_DESTROY
     releaseAll();
-    ui::Emit("sheet " + ui::Quote(s.title) + " ended " + std::to_string(result));
+    Record("sheet " + Quote(s.title) + " ended " + std::to_string(result));
     return result;
 }
 

@@ -1,6 +1,10 @@
 #include "linvhost/propsheet.h"
+#include "linvhost/user.h"
 
-#include "../window/testutil.h"
+#include "testsupport/leak_check.h"
+#include "testsupport/recording.h"
+#include "testsupport/script_run.h"
+#include "testsupport/templates.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +34,7 @@ uint16_t Callback(HWND hwnd, UINT msg, _PROPSHEETPAGE* ppsp) {
     return 1;
 }
 
-class PropSheetTest : public ::testing::Test {
+class PropSheetTest : public LeakCheckedTest {
   protected:
     void SetUp() override {
         linvhost::res::ResourceSet r;
@@ -47,7 +51,7 @@ class PropSheetTest : public ::testing::Test {
     void TearDown() override {
         gHandler = nullptr;
         linvhost::res::DestroyTestModule(module);
-        EXPECT_EQ(linvhost::win::LiveWindows(), 0u);
+        LeakCheckedTest::TearDown();
     }
     _PROPSHEETPAGE Page(LPARAM lParam, uint16_t tmpl = kPage, const char* title = nullptr) {
         _PROPSHEETPAGE psp{};
@@ -185,6 +189,54 @@ TEST_F(PropSheetTest, AFailedRunReleasesThePages) {
     EXPECT_EQ(run.Error(),
               "test.ui:1: sheet \"Zelkor Hub Z 8 Port 1 Properties\" has no control 4242");
     EXPECT_EQ(gReleased[9], 1);
+}
+
+TEST_F(PropSheetTest, AMissingSheetButtonIsNamed) {
+    struct Case {
+        int button;
+        const char* script;
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        {ID_APPLY_NOW, "apply\n", "has no Apply button"},
+        {IDOK, "ok\n", "has no OK button"},
+        {IDCANCEL, "cancel\n", "has no Cancel button"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        // The page takes the button off its sheet when it is made.
+        gHandler = [&](HWND h, UINT msg, WPARAM, LPARAM) -> int16_t {
+            if (msg == WM_INITDIALOG)
+                DestroyWindow(GetDlgItem(GetParent(h), c.button));
+            return 0;
+        };
+        _PROPSHEETPAGE p = Page(10);
+        ScriptRun run(c.script);
+        EXPECT_EQ(Sheet({CreatePropertySheetPage(&p)}), -1);
+        EXPECT_EQ(run.Error(),
+                  std::string("test.ui:1: sheet \"Zelkor Hub Z 8 Port 1 Properties\" ") + c.error);
+    }
+}
+
+// A page that destroys its sheet ends the sheet's run; the sheet still destroys its
+// windows and releases its pages.
+TEST_F(PropSheetTest, DestroyingTheSheetEndsIt) {
+    HWND waiting = nullptr;
+    gHandler = [&](HWND h, UINT msg, WPARAM w, LPARAM) -> int16_t {
+        if (msg == WM_COMMAND && LOWORD(w) == 1400) {
+            waiting = linvhost::InnermostWaitingWindow();
+            DestroyWindow(GetParent(h));
+        }
+        return 0;
+    };
+    _PROPSHEETPAGE p = Page(11, kOther);
+    HPROPSHEETPAGE page = CreatePropertySheetPage(&p);
+    ScriptRun run("click 1400\n");
+    EXPECT_EQ(Sheet({page}), -1);
+    EXPECT_EQ(run.Error(), std::nullopt);
+    EXPECT_NE(waiting, nullptr);
+    EXPECT_EQ(linvhost::InnermostWaitingWindow(), nullptr);
+    EXPECT_EQ(gReleased[11], 1);
 }
 
 } // namespace

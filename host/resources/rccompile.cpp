@@ -574,11 +574,11 @@ std::vector<uint8_t> DibFromBmp(const std::vector<uint8_t>& file, std::string& r
         return fail("width and height must be positive (rows stored bottom-up)");
     if (planes != 1)
         return fail("it has " + std::to_string(planes) + " planes, not 1");
-    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24)
+    if (!linvhost::res::SupportedBitmapDepth(bpp))
         return fail(std::to_string(bpp) + " bits per pixel is not supported (1, 4, 8 or 24)");
     if (compression != 0)
         return fail("compressed bitmaps are not supported");
-    const uint64_t maxColours = bpp == 24 ? 0 : (1u << bpp);
+    const uint64_t maxColours = linvhost::res::ColourTableEntries(bpp, 0);
     const uint64_t colours = used ? used : maxColours;
     if (colours > maxColours)
         return fail("a colour table of " + std::to_string(colours) + " entries does not fit " +

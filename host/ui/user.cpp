@@ -1,19 +1,19 @@
 // The scripted user: parses a UI script, carries out its actions whenever a dialog, sheet
-// or message box waits, and writes the transcript.
+// or message box waits, and writes the transcript. It reads the windows through their
+// description (linvhost/windowview.h) and acts through the simulated input
+// (linvhost/input.h), as any user of the windowing layer does.
 #include "linvhost/ui.h"
 
+#include "linvhost/input.h"
 #include "linvhost/propsheet.h"
-
-#include "../window/internal.h"
-#include "session.h"
+#include "linvhost/windowview.h"
 
 #include <cctype>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace linvhost::ui {
-
-using win::Kind;
 
 std::string UiScriptError::Message() const {
     return file + ":" + std::to_string(line) + ": " + reason;
@@ -24,8 +24,23 @@ namespace {
 struct Arg {
     enum Kind { Word, Number, Text, Index } kind = Word;
     std::string text;
-    long number = 0;
+    int32_t number = 0;
 };
+
+// Every number of a script (control ids, entry indices, rows) is at most this.
+constexpr int32_t kMaxNumber = std::numeric_limits<int32_t>::max();
+
+// The value of a run of decimal digits; false when it is larger than kMaxNumber.
+bool ParseNumber(const std::string& digits, int32_t& value) {
+    int64_t v = 0;
+    for (char d : digits) {
+        v = v * 10 + (d - '0');
+        if (v > kMaxNumber)
+            return false;
+    }
+    value = int32_t(v);
+    return true;
+}
 
 struct Action {
     int line = 0;
@@ -52,7 +67,12 @@ bool Tokenize(const std::string& line, std::vector<Arg>& out, std::string& error
                     error = "bad index '" + line.substr(i, j - i + 1) + "'";
                     return false;
                 }
-                Arg a{Arg::Index, line.substr(i, j - i), std::stol(line.substr(i + 1, j - i - 1))};
+                Arg a{Arg::Index, line.substr(i, j - i), 0};
+                if (!ParseNumber(line.substr(i + 1, j - i - 1), a.number)) {
+                    error = "index " + a.text + " is out of range (at most " +
+                            std::to_string(kMaxNumber) + ")";
+                    return false;
+                }
                 out.push_back(a);
                 i = j;
                 continue;
@@ -96,9 +116,14 @@ bool Tokenize(const std::string& line, std::vector<Arg>& out, std::string& error
                line[j] != '"')
             ++j;
         std::string word = line.substr(i, j - i);
-        bool digits = !word.empty() && word.size() < 10 &&
-                      word.find_first_not_of("0123456789") == std::string::npos;
-        out.push_back({digits ? Arg::Number : Arg::Word, word, digits ? std::stol(word) : 0});
+        bool digits = !word.empty() && word.find_first_not_of("0123456789") == std::string::npos;
+        Arg a{digits ? Arg::Number : Arg::Word, word, 0};
+        if (digits && !ParseNumber(word, a.number)) {
+            error =
+                "number " + word + " is out of range (at most " + std::to_string(kMaxNumber) + ")";
+            return false;
+        }
+        out.push_back(a);
         i = j;
     }
     return true;
@@ -219,7 +244,193 @@ Action ParseLine(const std::string& name, int lineNo, const std::string& line, b
 
 } // namespace
 
-class Script {
+namespace {
+
+std::string WaitName(const WindowView& v) {
+    return std::string(v.sheet ? "sheet " : "dialog ") + Quote(v.title);
+}
+
+// The control a script names: in a sheet, on the active page first, then the sheet's own.
+HWND Control(const WindowView& v, int32_t id) {
+    if (v.activePage)
+        if (HWND c = ControlOf(v.activePage, id))
+            return c;
+    return ControlOf(v.hwnd, id);
+}
+
+void DumpControl(std::ostream& out, HWND hwnd) {
+    ControlView c = DescribeControl(hwnd);
+    std::string id = c.id == -1 ? "-" : std::to_string(c.id);
+    out << "control " << id << " " << c.kind << " " << Quote(c.text) << " "
+        << (c.enabled ? "enabled" : "disabled");
+    if (!c.visible)
+        out << " hidden";
+    if (c.checkable)
+        out << (c.check ? " checked" : " unchecked");
+    if (c.focused)
+        out << " focus";
+    out << "\n";
+    if (c.storesTexts)
+        for (size_t i = 0; i < c.entries.size(); ++i) {
+            const EntryView& e = c.entries[i];
+            out << "entry " << id << " #" << i << " " << Quote(e.text) << " data=" << e.data
+                << (e.selected ? " selected" : "") << "\n";
+        }
+    if (c.ownerDrawn) {
+        for (const RowView& r : DrawRows(hwnd)) {
+            out << "row " << id << " #" << r.row << " ";
+            if (!r.drawn)
+                out << "nothing-drawn";
+            else
+                out << Quote(r.text);
+            if (r.selected)
+                out << " selected";
+            if (r.grayed)
+                out << " grayed";
+            out << "\n";
+        }
+    }
+}
+
+void Dump(std::ostream& out, HWND w) {
+    PaintPendingLists();
+    WindowView v = DescribeWindow(w);
+    out << "dump " << WaitName(v) << "\n";
+    for (const PageView& p : v.pages)
+        out << "page " << Quote(p.title) << (p.active ? " active" : "") << "\n";
+    for (HWND c : v.pageControls)
+        if (IsWindow(c))
+            DumpControl(out, c);
+    for (HWND c : v.controls)
+        if (IsWindow(c))
+            DumpControl(out, c);
+}
+
+UINT KeyCode(const std::string& k) {
+    if (k == "up")
+        return VK_UP;
+    if (k == "down")
+        return VK_DOWN;
+    if (k == "home")
+        return VK_HOME;
+    if (k == "end")
+        return VK_END;
+    return VK_SPACE;
+}
+
+bool IsButton(const ControlView& c) {
+    for (const char* kind :
+         {"button", "default-button", "checkbox", "auto-checkbox", "radio", "groupbox"})
+        if (c.kind == kind)
+            return true;
+    return false;
+}
+
+std::string ControlName(int32_t id) {
+    return "control " + std::to_string(id);
+}
+
+// Carries out one input action; "" when done, else the reason it could not be.
+std::string Perform(HWND w, const Action& a) {
+    const std::string& v = a.verb;
+    WindowView view = DescribeWindow(w);
+    if (!view.hwnd)
+        return "the window is gone";
+    if (v == "ok" || v == "cancel" || v == "apply") {
+        int id = v == "ok" ? IDOK : v == "cancel" ? IDCANCEL : ID_APPLY_NOW;
+        const char* button = v == "ok" ? "OK" : v == "cancel" ? "Cancel" : "Apply";
+        if (v == "apply" && !view.sheet)
+            return WaitName(view) + " has no Apply button";
+        HWND b = ControlOf(w, id);
+        if (!IsButton(DescribeControl(b)))
+            return WaitName(view) + " has no " + button + " button";
+        return input::Click(b);
+    }
+    int32_t id = a.args.at(0).number;
+    HWND c = Control(view, id);
+    if (!c)
+        return WaitName(view) + " has no control " + std::to_string(id);
+    if (v == "click")
+        return input::Click(c);
+    if (v == "focus")
+        return input::Focus(c);
+    if (v == "type")
+        return input::Type(c, a.args[1].text);
+    if (v == "check" || v == "uncheck") {
+        if (!DescribeControl(c).checkable)
+            return ControlName(id) + " is not a check box";
+        UINT want = v == "check" ? 1 : 0;
+        if (DescribeControl(c).check == want)
+            return "";
+        if (auto e = input::Click(c); !e.empty())
+            return e;
+        if (IsWindow(c) && DescribeControl(c).check != want)
+            return ControlName(id) + " did not become " + v + "ed";
+        return "";
+    }
+    if (v == "select") {
+        const Arg& which = a.args[1];
+        if (which.kind == Arg::Index)
+            return input::Select(c, which.number);
+        ControlView cv = DescribeControl(c);
+        if (!cv.storesTexts)
+            return ControlName(id) + " stores no texts: name the row by #index";
+        for (size_t i = 0; i < cv.entries.size(); ++i)
+            if (cv.entries[i].text == which.text)
+                return input::Select(c, int32_t(i));
+        return ControlName(id) + " has no entry " + Quote(which.text);
+    }
+    if (v == "select-rows" || v == "deselect-rows") {
+        bool want = v == "select-rows";
+        if (!DescribeControl(c).multiSelect)
+            return ControlName(id) + " is not a multiple-selection list";
+        for (size_t i = 1; i < a.args.size(); ++i) {
+            int32_t row = a.args[i].number;
+            if (!IsWindow(c))
+                break;
+            ControlView cv = DescribeControl(c);
+            if (size_t(row) >= cv.entries.size())
+                return ControlName(id) + " has no row " + std::to_string(row);
+            if (cv.entries[size_t(row)].selected == want)
+                continue;
+            if (auto e = input::ToggleRow(c, row); !e.empty())
+                return e;
+        }
+        return "";
+    }
+    if (v == "dblclick")
+        return input::DoubleClick(c, a.args[1].number);
+    if (v == "key")
+        return input::Key(c, KeyCode(a.args[1].text));
+    return "cannot " + v + " here";
+}
+
+// Checks an expectation about the waiting dialog or sheet.
+std::string Expect(HWND w, const Action& a) {
+    WindowView view = DescribeWindow(w);
+    if (a.verb == "expect title") {
+        if (view.title != a.args[0].text)
+            return "expected title " + Quote(a.args[0].text) + ", found " + Quote(view.title);
+        return "";
+    }
+    if (a.verb == "expect text") {
+        int32_t id = a.args[0].number;
+        HWND c = Control(view, id);
+        if (!c)
+            return WaitName(view) + " has no control " + std::to_string(id);
+        std::string text = DescribeControl(c).text;
+        if (text != a.args[1].text)
+            return "expected text " + Quote(a.args[1].text) + " in control " + std::to_string(id) +
+                   ", found " + Quote(text);
+        return "";
+    }
+    return "no message box is waiting";
+}
+
+} // namespace
+
+// The parsed script and its run: the windowing layer's user while installed.
+class Script : public User {
   public:
     Script(std::string name, const std::string& text, std::ostream& out)
         : name_(std::move(name)), out_(&out) {
@@ -238,6 +449,11 @@ class Script {
         lastLine_ = n;
     }
 
+    bool Act(HWND w) override;
+    int Answer(const std::string& caption, const std::string& text, UINT flags) override;
+    void Record(const std::string& line) override { *out_ << line << "\n"; }
+    bool Failed() const override { return error_.has_value(); }
+
     std::string name_;
     std::ostream* out_;
     std::vector<Action> actions_;
@@ -251,229 +467,19 @@ class Script {
     }
 };
 
-namespace {
-
-Script* gScript = nullptr;
-
-std::string WaitName(HWND w) {
-    return std::string(w->kind == Kind::Frame ? "sheet " : "dialog ") + Quote(w->text);
-}
-
-// The control a script names in the waiting dialog, or in the sheet's page, then frame.
-HWND Control(HWND waiting, long id) {
-    if (waiting->kind == Kind::Frame && waiting->activePage)
-        if (HWND c = win::FindChild(waiting->activePage, int32_t(id)))
-            return c;
-    return win::FindChild(waiting, int32_t(id));
-}
-
-bool IsCheckable(HWND c) {
-    std::string k = win::KindName(c);
-    return k == "checkbox" || k == "auto-checkbox" || k == "radio";
-}
-
-void DumpControl(HWND c) {
-    std::ostream& out = *gScript->out_;
-    std::string id = c->id == -1 ? "-" : std::to_string(c->id);
-    out << "control " << id << " " << win::KindName(c) << " "
-        << Quote(c->kind == Kind::ListBox ? "" : c->text) << " "
-        << (c->enabled ? "enabled" : "disabled");
-    if (!c->visible)
-        out << " hidden";
-    if (IsCheckable(c))
-        out << (c->check ? " checked" : " unchecked");
-    if (GetFocus() == c)
-        out << " focus";
-    out << "\n";
-    if (c->kind == Kind::ComboBox || (c->kind == Kind::ListBox && win::HasStrings(c))) {
-        for (size_t i = 0; i < c->items.size(); ++i) {
-            const auto& item = c->items[i];
-            bool selected = win::IsMultiList(c) ? item.selected : c->cursel == int32_t(i);
-            out << "entry " << id << " #" << i << " " << Quote(item.text) << " data=" << item.data
-                << (selected ? " selected" : "") << "\n";
-        }
-    }
-    if (win::IsOwnerDrawnList(c)) {
-        for (const auto& r : win::DrawAllRows(c)) {
-            out << "row " << id << " #" << r.row << " ";
-            if (!r.drawn)
-                out << "nothing-drawn";
-            else
-                out << Quote(r.text);
-            if (r.selected)
-                out << " selected";
-            if (r.grayed)
-                out << " grayed";
-            out << "\n";
-        }
-    }
-}
-
-void Dump(HWND w) {
-    std::ostream& out = *gScript->out_;
-    win::PaintPending();
-    out << "dump " << WaitName(w) << "\n";
-    if (w->kind == Kind::Frame) {
-        for (HWND c : w->children)
-            if (c->kind == Kind::Dialog)
-                out << "page " << Quote(c->text) << (c == w->activePage ? " active" : "") << "\n";
-        if (HWND page = w->activePage) {
-            auto children = page->children;
-            for (HWND c : children)
-                if (win::Alive(c))
-                    DumpControl(c);
-        }
-    }
-    auto children = w->children;
-    for (HWND c : children)
-        if (win::Alive(c) && c->kind != Kind::Dialog)
-            DumpControl(c);
-}
-
-UINT KeyCode(const std::string& k) {
-    if (k == "up")
-        return VK_UP;
-    if (k == "down")
-        return VK_DOWN;
-    if (k == "home")
-        return VK_HOME;
-    if (k == "end")
-        return VK_END;
-    return VK_SPACE;
-}
-
-// Carries out one input action; "" when done, else the reason it could not be.
-std::string Perform(HWND w, const Action& a) {
-    const std::string& v = a.verb;
-    if (v == "ok" || v == "cancel" || v == "apply") {
-        int id = v == "ok" ? IDOK : v == "cancel" ? IDCANCEL : ID_APPLY_NOW;
-        if (v == "apply" && w->kind != Kind::Frame)
-            return WaitName(w) + " has no Apply button";
-        HWND b = win::FindChild(w, id);
-        if (!b || b->kind != Kind::Button)
-            return WaitName(w) + " has no " + (v == "ok" ? "OK" : "Cancel") + " button";
-        return win::UserClick(b);
-    }
-    long id = a.args.at(0).number;
-    HWND c = Control(w, id);
-    if (!c)
-        return WaitName(w) + " has no control " + std::to_string(id);
-    if (v == "click")
-        return win::UserClick(c);
-    if (v == "focus")
-        return win::UserFocus(c);
-    if (v == "type")
-        return win::UserType(c, a.args[1].text);
-    if (v == "check" || v == "uncheck") {
-        if (!IsCheckable(c))
-            return "control " + std::to_string(id) + " is not a check box";
-        UINT want = v == "check" ? 1 : 0;
-        if (c->check == want)
-            return "";
-        if (auto e = win::UserClick(c); !e.empty())
-            return e;
-        if (win::Alive(c) && c->check != want)
-            return "control " + std::to_string(id) + " did not become " + v + "ed";
-        return "";
-    }
-    if (v == "select") {
-        const Arg& which = a.args[1];
-        if (which.kind == Arg::Index)
-            return win::UserSelect(c, int32_t(which.number));
-        if (!win::HasStrings(c))
-            return "control " + std::to_string(id) + " stores no texts: name the row by #index";
-        for (size_t i = 0; i < c->items.size(); ++i)
-            if (c->items[i].text == which.text)
-                return win::UserSelect(c, int32_t(i));
-        return "control " + std::to_string(id) + " has no entry " + Quote(which.text);
-    }
-    if (v == "select-rows" || v == "deselect-rows") {
-        bool want = v == "select-rows";
-        if (!win::IsMultiList(c))
-            return "control " + std::to_string(id) + " is not a multiple-selection list";
-        for (size_t i = 1; i < a.args.size(); ++i) {
-            long row = a.args[i].number;
-            if (!win::Alive(c))
-                break;
-            if (row >= long(c->items.size()))
-                return "control " + std::to_string(id) + " has no row " + std::to_string(row);
-            if (c->items[size_t(row)].selected == want)
-                continue;
-            if (auto e = win::UserToggleRow(c, int32_t(row)); !e.empty())
-                return e;
-        }
-        return "";
-    }
-    if (v == "dblclick")
-        return win::UserDoubleClick(c, int32_t(a.args[1].number));
-    if (v == "key")
-        return win::UserKey(c, KeyCode(a.args[1].text));
-    return "cannot " + v + " here";
-}
-
-// Checks an expectation about the waiting dialog or sheet.
-std::string Expect(HWND w, const Action& a) {
-    if (a.verb == "expect title") {
-        if (w->text != a.args[0].text)
-            return "expected title " + Quote(a.args[0].text) + ", found " + Quote(w->text);
-        return "";
-    }
-    if (a.verb == "expect text") {
-        long id = a.args[0].number;
-        HWND c = Control(w, id);
-        if (!c)
-            return WaitName(w) + " has no control " + std::to_string(id);
-        std::string text = c->kind == Kind::ListBox ? "" : c->text;
-        if (text != a.args[1].text)
-            return "expected text " + Quote(a.args[1].text) + " in control " + std::to_string(id) +
-                   ", found " + Quote(text);
-        return "";
-    }
-    return "no message box is waiting";
-}
-
-} // namespace
-
-bool Active() {
-    return gScript && !gScript->error_;
-}
-bool Failed() {
-    return gScript && gScript->error_.has_value();
-}
-
-void Emit(const std::string& line) {
-    if (gScript)
-        *gScript->out_ << line << "\n";
-}
-
-std::string Quote(const std::string& text) {
-    std::string q = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\')
-            q += '\\';
-        if (c == '\n') {
-            q += "\\n";
-            continue;
-        }
-        q += c;
-    }
-    return q + "\"";
-}
-
-bool Act(HWND w) {
-    if (!Active())
+bool Script::Act(HWND w) {
+    if (error_)
         return false;
-    Script& s = *gScript;
     for (;;) {
-        if (s.next_ >= s.actions_.size()) {
-            s.Fail(s.lastLine_, "script ended while " + WaitName(w) + " is open");
+        if (next_ >= actions_.size()) {
+            Fail(lastLine_, "script ended while " + WaitName(DescribeWindow(w)) + " is open");
             return false;
         }
-        const Action& a = s.actions_[s.next_++];
+        const Action& a = actions_[next_++];
         std::string error;
         if (a.verb == "dump") {
-            Dump(w);
-            if (!win::Alive(w))
+            Dump(*out_, w);
+            if (!IsWindow(w))
                 return false;
             continue;
         }
@@ -487,32 +493,31 @@ bool Act(HWND w) {
             error = Perform(w, a);
         }
         if (!error.empty()) {
-            s.Fail(a.line, error);
+            Fail(a.line, error);
             return false;
         }
-        return !s.error_;
+        return !error_;
     }
 }
 
-int Answer(const std::string& caption, const std::string& text, UINT flags) {
-    if (!Active())
+int Script::Answer(const std::string& caption, const std::string& text, UINT flags) {
+    if (error_)
         return 0;
-    Script& s = *gScript;
     std::string box = "message box " + Quote(caption);
     for (;;) {
-        if (s.next_ >= s.actions_.size()) {
-            s.Fail(s.lastLine_, "script ended while " + box + " waits");
+        if (next_ >= actions_.size()) {
+            Fail(lastLine_, "script ended while " + box + " waits");
             return 0;
         }
-        const Action& a = s.actions_[s.next_++];
+        const Action& a = actions_[next_++];
         if (a.verb == "expect message") {
             if (text.rfind(a.args[0].text, 0) == 0)
                 continue;
-            s.Fail(a.line, "expected message " + Quote(a.args[0].text) + ", found " + Quote(text));
+            Fail(a.line, "expected message " + Quote(a.args[0].text) + ", found " + Quote(text));
             return 0;
         }
         if (a.verb != "answer") {
-            s.Fail(a.line, box + " is waiting for an answer");
+            Fail(a.line, box + " is waiting for an answer");
             return 0;
         }
         const std::string& k = a.args[0].text;
@@ -528,15 +533,14 @@ int Answer(const std::string& caption, const std::string& text, UINT flags) {
             return IDNO;
         if (k == "cancel" && hasCancel)
             return IDCANCEL;
-        s.Fail(a.line, box + " has no " + k + " button");
+        Fail(a.line, box + " has no " + k + " button");
         return 0;
     }
 }
 
 ScriptedUser::ScriptedUser(std::string name, const std::string& text, std::ostream& transcript)
-    : script_(std::make_unique<Script>(std::move(name), text, transcript)) {
-    gScript = script_.get();
-}
+    : script_(std::make_unique<Script>(std::move(name), text, transcript)),
+      installation_(std::make_unique<UserInstallation>(*script_)) {}
 
 std::unique_ptr<ScriptedUser> ScriptedUser::FromFile(const std::string& path,
                                                      std::ostream& transcript) {
@@ -548,13 +552,10 @@ std::unique_ptr<ScriptedUser> ScriptedUser::FromFile(const std::string& path,
     return std::make_unique<ScriptedUser>(path, text.str(), transcript);
 }
 
-ScriptedUser::~ScriptedUser() {
-    if (gScript == script_.get())
-        gScript = nullptr;
-}
+ScriptedUser::~ScriptedUser() = default;
 
 bool ScriptedUser::Failed() const {
-    return script_->error_.has_value();
+    return script_->Failed();
 }
 
 std::optional<UiScriptError> ScriptedUser::Finish() {

@@ -1,6 +1,9 @@
 #include "linvhost/ui.h"
 
-#include "../window/testutil.h"
+#include "testsupport/leak_check.h"
+#include "testsupport/recording.h"
+#include "testsupport/script_run.h"
+#include "testsupport/templates.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +64,7 @@ int16_t ConfirmProc(HWND h, UINT msg, WPARAM w, LPARAM) {
     return 0;
 }
 
-class UserTest : public ::testing::Test {
+class UserTest : public LeakCheckedTest {
   protected:
     void SetUp() override {
         linvhost::res::ResourceSet r;
@@ -74,7 +77,7 @@ class UserTest : public ::testing::Test {
     }
     void TearDown() override {
         linvhost::res::DestroyTestModule(module);
-        EXPECT_EQ(linvhost::win::LiveWindows(), 0u);
+        LeakCheckedTest::TearDown();
     }
     std::vector<std::string> RunFile(const char* file, uint16_t dialog, DLGPROC proc,
                                      INT_PTR expectedEnd) {
@@ -123,6 +126,47 @@ TEST_F(UserTest, AnUnreadableScriptIsReported) {
         EXPECT_EQ(e.error.line, 0);
         EXPECT_EQ(e.error.reason, "cannot read the script");
     }
+}
+
+TEST(ScriptSyntax, ErrorsNameTheLine) {
+    struct Case {
+        const char* script;
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        {"click\n", "s.ui:1: 'click' takes a control id"},
+        {"ok\nfrobnicate 3\n", "s.ui:2: unknown action 'frobnicate'"},
+        {"type 3 \"open\n", "s.ui:1: text without closing quote"},
+        {"key 3 left\n", "s.ui:1: unknown key 'left' (up, down, home, end, space)"},
+        {"answer maybe\n", "s.ui:1: unknown answer 'maybe' (yes, no, ok, cancel)"},
+        {"expect colour \"x\"\n", "s.ui:1: expect what? (title, message or text)"},
+        {"select 3 abc\n", "s.ui:1: 'select' takes a control id and an entry (\"text\" or #index)"},
+        {"\"x\"\n", "s.ui:1: a line must begin with an action"},
+        // Numbers beyond the range of ids, indices and rows are refused as they are read.
+        {"select 1105 #99999999999999999999\n",
+         "s.ui:1: index #99999999999999999999 is out of range (at most 2147483647)"},
+        {"ok\n#99999999999999999999\n",
+         "s.ui:2: index #99999999999999999999 is out of range (at most 2147483647)"},
+        {"click 2147483648\n", "s.ui:1: number 2147483648 is out of range (at most 2147483647)"},
+        {"select-rows 1003 1 99999999999999999999\n",
+         "s.ui:1: number 99999999999999999999 is out of range (at most 2147483647)"},
+        {"dblclick 30 4294967296\n",
+         "s.ui:1: number 4294967296 is out of range (at most 2147483647)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        std::ostringstream out;
+        try {
+            linvhost::ui::ScriptedUser user("s.ui", c.script, out);
+            ADD_FAILURE() << "no error for " << c.script;
+        } catch (const linvhost::ui::UiScriptSyntaxError& e) {
+            EXPECT_STREQ(e.what(), c.error);
+        }
+    }
+    // The largest number is taken.
+    std::ostringstream out;
+    EXPECT_NO_THROW(
+        linvhost::ui::ScriptedUser("s.ui", "select 1105 #2147483647\nclick 2147483647\n", out));
 }
 
 } // namespace

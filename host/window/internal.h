@@ -1,5 +1,6 @@
-// The host's window records and the operations its parts (dialogs, property sheets, the
-// user) share. Not seen by the libraries.
+// The host's window records and the operations the windowing layer's parts (windows,
+// controls, dialogs, property sheets) share. Seen neither by the libraries nor by the
+// user side, which reads windows through linvhost/windowview.h.
 #pragma once
 
 #include "linvhost/resources.h"
@@ -66,10 +67,31 @@ struct linv_window {
 
 namespace linvhost::win {
 
+// --- The window table (window_table.cpp) ------------------------------------------------
+
+// A new window of the table, in creation order.
+HWND NewWindow(Kind kind, HWND parent);
 bool Alive(HWND hwnd);
+// Every window made and not yet destroyed, in creation order.
+const std::vector<HWND>& AllWindows();
+// Destroys a window and its children: WM_DESTROY to a dialog's procedure first.
+void Destroy(HWND hwnd);
+// Copies a text into a caller's buffer of cb bytes; returns the characters copied.
+int32_t CopyOut(const std::string& text, char* buf, int64_t cb);
+// The text an lParam points to ("" for null).
+std::string TextOf(LPARAM lParam);
+
+// --- The standard controls (controls.cpp) -----------------------------------------------
+
+inline constexpr size_t kMaxText = 30000; // the platform's limit of an edit field without one
+
 bool IsOwnerDrawnList(HWND hwnd);
 bool IsMultiList(HWND hwnd);
 bool HasStrings(HWND hwnd);
+bool IsCheckBox(HWND hwnd);
+bool IsGroupBox(HWND hwnd);
+bool ComboHasEdit(HWND hwnd);
+uint32_t ButtonType(HWND hwnd);
 bool AcceptsFocus(HWND hwnd);
 // First control of a dialog that takes the focus (tab stop, enabled, visible).
 HWND FirstTabStop(HWND dlg);
@@ -77,6 +99,19 @@ HWND FirstTabStop(HWND dlg);
 HWND FindChild(HWND parent, int32_t id);
 // "button", "checkbox", "edit", "combobox", ... as in dumps.
 std::string KindName(HWND hwnd);
+// Sends a control's notification to its owner as a command message.
+void Notify(HWND ctl, uint16_t code);
+// The notification of a control gaining or losing the focus.
+void NotifyFocus(HWND ctl, bool gained);
+// A control's window procedure.
+LRESULT ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// The default processing of a dialog or frame window (text, font, key-to-item answers).
+LRESULT DefaultProcessing(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// --- Creation from templates (create.cpp) -----------------------------------------------
+
+// Template `name` (MAKEINTRESOURCE number or "#n") of a module, or null.
+const res::DialogTemplate* FindTemplate(HINSTANCE hinst, const char* name);
 
 struct Created {
     HWND hwnd = nullptr;
@@ -90,43 +125,32 @@ Created CreateDialogWindow(HINSTANCE hinst, const res::DialogTemplate& tmpl, HWN
 // A frame window (for a property sheet) and a push button on it.
 HWND CreateFrame(const std::string& title, HWND owner, FrameProc proc, void* data);
 HWND AddButton(HWND parent, int32_t id, const std::string& text, uint32_t style);
-// The default processing of a dialog or frame window (text, font, key-to-item answers).
-LRESULT DefaultProcessing(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-// Destroys a window and its children: WM_DESTROY to a dialog's procedure first.
-void Destroy(HWND hwnd);
 
-// Waits for the user until `hwnd` ends (its `ended` flag) or the run cannot go on;
-// repaints invalidated lists before each wait. Returns false when the run failed or no
-// user answered.
-bool WaitForUser(HWND hwnd);
-// The innermost modal dialog or sheet, or null.
-HWND InnermostModal();
-void PushModal(HWND hwnd);
-void PopModal(HWND hwnd);
+// --- The modal run (modal.cpp) ----------------------------------------------------------
+
+// Runs a modal dialog or frame: it is the innermost waiting window until it ends (its
+// `ended` flag) or the run cannot go on; invalidated lists are repainted before each
+// wait. Returns false when the run failed or no user answered.
+bool RunModal(HWND hwnd);
+// Ends a modal window, gives the focus back to the window that had it before the modal
+// window was made, and destroys it.
+void CloseModal(HWND hwnd);
+
+// --- The user (current_user.cpp) --------------------------------------------------------
+
+// A user is installed and the run has not failed.
+bool UserActive();
+bool UserFailed();
+// Hands one transcript line to the user (nothing without one).
+void Record(const std::string& line);
+
+// --- Owner-drawn lists (owner_draw.cpp) -------------------------------------------------
 
 // Repaints the owner-drawn lists waiting for it.
 void PaintPending();
-
-// What one owner-drawn row showed when drawn.
-struct RowDrawing {
-    int32_t row = -1;
-    bool drawn = false; // any text was drawn
-    std::string text;
-    bool selected = false; // drawn in the highlight colours
-    bool grayed = false;   // drawn in the gray text colour
-};
-// Draws every row of an owner-drawn list into a recording context (WM_DRAWITEM with
-// ODA_DRAWENTIRE) and reports what each showed.
-std::vector<RowDrawing> DrawAllRows(HWND list);
-
-// The user's input, as the platform's controls take it. Each returns "" when done, or
-// the reason it could not be done.
-std::string UserClick(HWND ctl);
-std::string UserFocus(HWND ctl);
-std::string UserType(HWND ctl, const std::string& text);
-std::string UserSelect(HWND ctl, int32_t index);
-std::string UserToggleRow(HWND list, int32_t row);
-std::string UserDoubleClick(HWND list, int32_t row);
-std::string UserKey(HWND list, UINT vk);
+// Repaints one owner-drawn list, row by row.
+void Paint(HWND list);
+// Rows of a list that fit its height.
+int32_t VisibleRows(HWND list);
 
 } // namespace linvhost::win

@@ -1,7 +1,11 @@
 #include "linvhost/window.h"
 
 #include "linvhost/loader.h"
-#include "testutil.h"
+#include "linvhost/user.h"
+#include "testsupport/leak_check.h"
+#include "testsupport/recording.h"
+#include "testsupport/script_run.h"
+#include "testsupport/templates.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +19,7 @@ constexpr uint16_t kOuter = 102;
 constexpr uint16_t kInner = 103;
 constexpr uint16_t kPlainList = 104;
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public LeakCheckedTest {
   protected:
     void SetUp() override {
         linvhost::res::ResourceSet r;
@@ -45,9 +49,7 @@ class WindowTest : public ::testing::Test {
     void TearDown() override {
         gHandler = nullptr;
         linvhost::res::DestroyTestModule(module);
-        EXPECT_EQ(linvhost::win::LiveWindows(), 0u);
-        EXPECT_EQ(linvhost::draw::LiveContexts(), 0u);
-        EXPECT_EQ(linvhost::draw::LiveObjects(), 0u);
+        LeakCheckedTest::TearDown();
     }
     INT_PTR Show(uint16_t id, LPARAM init = 0, HWND owner = nullptr) {
         return DialogBoxParam(module, MAKEINTRESOURCE(id), owner, RecordingProc, init);
@@ -249,8 +251,10 @@ TEST_F(WindowTest, ModalDialogsNestAndReturnTheirEndCodes) {
             innerCode = DialogBoxParam(module, MAKEINTRESOURCE(kInner), h, RecordingProc, 0);
             return 1;
         }
-        if (msg == WM_COMMAND && (w == IDOK || w == IDCANCEL))
+        if (msg == WM_COMMAND && (w == IDOK || w == IDCANCEL)) {
+            EXPECT_EQ(linvhost::InnermostWaitingWindow(), h); // the one the user acts on
             EndDialog(h, INT_PTR(w) + 40);
+        }
         return 0;
     };
     ScriptRun run("click 20\n"
@@ -266,6 +270,7 @@ TEST_F(WindowTest, ModalDialogsNestAndReturnTheirEndCodes) {
                                         "dialog \"Inner\" ended 41", "dialog \"Outer\" ended 42"}));
     // The inner dialog got its own destroy message before the outer one.
     EXPECT_EQ(std::count(gLog.begin(), gLog.end(), "2"), 2);
+    EXPECT_EQ(linvhost::InnermostWaitingWindow(), nullptr);
 }
 
 TEST_F(WindowTest, ComboBoxMessages) {
@@ -393,32 +398,6 @@ TEST_F(WindowTest, ScriptErrorsNameTheLine) {
         ScriptRun run(c.script);
         Show(kControls);
         EXPECT_EQ(run.Error(), c.error);
-    }
-}
-
-TEST_F(WindowTest, ScriptSyntaxErrorsNameTheLine) {
-    struct Case {
-        const char* script;
-        const char* error;
-    };
-    const std::vector<Case> cases = {
-        {"click\n", "s.ui:1: 'click' takes a control id"},
-        {"ok\nfrobnicate 3\n", "s.ui:2: unknown action 'frobnicate'"},
-        {"type 3 \"open\n", "s.ui:1: text without closing quote"},
-        {"key 3 left\n", "s.ui:1: unknown key 'left' (up, down, home, end, space)"},
-        {"answer maybe\n", "s.ui:1: unknown answer 'maybe' (yes, no, ok, cancel)"},
-        {"expect colour \"x\"\n", "s.ui:1: expect what? (title, message or text)"},
-        {"select 3 abc\n", "s.ui:1: 'select' takes a control id and an entry (\"text\" or #index)"},
-        {"\"x\"\n", "s.ui:1: a line must begin with an action"},
-    };
-    for (const auto& c : cases) {
-        std::ostringstream out;
-        try {
-            linvhost::ui::ScriptedUser user("s.ui", c.script, out);
-            ADD_FAILURE() << "no error for " << c.script;
-        } catch (const linvhost::ui::UiScriptSyntaxError& e) {
-            EXPECT_STREQ(e.what(), c.error);
-        }
     }
 }
 

@@ -5,12 +5,6 @@
 #include "linvhost/devinst.h"
 #include "linvhost/types.h"
 
-// Device installer requests the class installer acts on.
-inline constexpr uint16_t DIF_INSTALLDEVICE = 2;
-inline constexpr uint16_t DIF_REMOVE = 5;
-inline constexpr uint16_t DIF_DESTROYPRIVATEDATA = 12;
-inline constexpr uint16_t DIF_NEWDEVICEWIZARD_FINISHINSTALL = 24;
-
 extern "C" {
 // Exported as "CLASSINSTALL".
 uint16_t CLASSINSTALL(uint16_t installTask, _DEVICE_INFO* lpdi);

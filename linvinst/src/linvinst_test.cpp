@@ -4,6 +4,7 @@
 #include "linvhost/loader.h"
 #include "linvhost/regfile.h"
 #include "linvhost/regstore.h"
+#include "linvhost/resources.h"
 #include "linvhost/ui.h"
 #include "linvhost/window.h"
 #include "model.h"
@@ -112,15 +113,35 @@ TEST_F(InstallerTest, PortsGetFreeComNumbersFromCom5Upward) {
     EXPECT_EQ(Bytes(kAdapter, "TcpPort"), (std::vector<uint8_t>{0xA1, 0x0F, 0, 0}));
     EXPECT_EQ(Text(kAdapter, "Class"), "ZelkorLinvane");
 
-    // Installing again keeps every name and hands out nothing new.
+    // Installing again keeps every name and hands out nothing new; it writes the map and
+    // "SerialComm" values again where they were deleted.
     SetText(Child(1), "DeviceDesc", "renamed by the property page");
+    reg::DeleteValue(*reg::Find(kMap), "COM8");
+    reg::DeleteValue(*reg::Find(std::string(kAdapter) + "\\Parameters\\2"), "SerialComm");
     ASSERT_EQ(Install(), 0);
-    for (int c = 0; c < 4; ++c)
+    for (int c = 0; c < 4; ++c) {
         EXPECT_EQ(Text(Child(c), "PortName"), names[c]);
+        EXPECT_EQ(Text(kMap, names[c]), names[c]);
+        EXPECT_EQ(Text(std::string(kAdapter) + "\\Parameters\\" + std::to_string(c), "SerialComm"),
+                  names[c]);
+    }
     EXPECT_EQ(Text(Child(1), "DeviceDesc"), "renamed by the property page");
     EXPECT_EQ(Text(kMap, "COM11"), std::nullopt);
     // Without an address record the stored address stays.
     EXPECT_EQ(Bytes(kAdapter, "IpAddress"), (std::vector<uint8_t>{1, 0, 0, 10}));
+}
+
+TEST_F(InstallerTest, OnePortAdapterHasOneChild) {
+    SetText(kAdapter, "HardwareID", "ZelkorSoloK");
+    SetText(kAdapter, "PortHdIdPrefix", "ZelkorSoloK");
+    ASSERT_EQ(Install(), 0);
+    EXPECT_NE(reg::Find("Enum\\MF\\CHILD0000\\Root&ZelkorLinvane&0000"), nullptr);
+    EXPECT_EQ(Text(Child(0), "HardwareID"), "ZelkorSoloKPort00");
+    EXPECT_EQ(Text(Child(0), "PortName"), "COM6");
+    EXPECT_EQ(Text(Child(0), "DeviceDesc"), "Zelkor Solo K Port 1");
+    EXPECT_EQ(Text(Child(0), "FRIENDLYNAME"), "Zelkor Solo K Port 1 (COM6)");
+    EXPECT_EQ(reg::Find(Child(1)), nullptr);
+    EXPECT_EQ(Text(std::string(kAdapter) + "\\Parameters\\0", "SerialComm"), "COM6");
 }
 
 TEST_F(InstallerTest, BeyondCom256NumbersAreHandedOutUntested) {
@@ -177,6 +198,16 @@ TEST_F(InstallerTest, OtherClassesAndRequestsAreLeftToTheDeviceInstaller) {
     DestroyDeviceRecord(lpdi);
 }
 
+// How a prompt case sets the scene besides the stored values.
+enum class Scene {
+    Plain,
+    NoDeviceKey,     // the adapter's key does not exist
+    RecordStored,    // an earlier confirmed prompt left its record in the device record
+    NoMemoryRecord,  // the first allocation (the address record) fails
+    NoMemoryView,    // the second allocation (the view) fails
+    DialogNotCreated // the library's resources lack the prompt's template
+};
+
 struct PromptCase {
     const char* what;
     std::optional<std::vector<uint8_t>> storedIp, storedPort;
@@ -184,7 +215,13 @@ struct PromptCase {
     uint16_t result;
     uint32_t ip, port;                   // the record's values when confirmed
     std::vector<std::string> transcript; // lines the transcript must contain
+    Scene scene = Scene::Plain;
+    std::vector<std::string> absent = {}; // texts the transcript must not contain
 };
+
+constexpr char kCancelMessage[] = "You have chosen to cancel device installation.";
+constexpr char kMemoryMessage[] = "There is not enough memory";
+constexpr char kPromptOpened[] = "dialog \"Add New Zelkor Hardware\" opened";
 
 TEST_F(InstallerTest, AddressPromptThroughScripts) {
     const PromptCase cases[] = {
@@ -238,6 +275,65 @@ TEST_F(InstallerTest, AddressPromptThroughScripts) {
          0,
          771,
          {"help \"zelnet.hlp\" 2060"}},
+        {"no device key: 0.0.0.0 and 771",
+         std::nullopt,
+         std::nullopt,
+         "expect text 1105 \"0\"\nexpect text 1101 \"0\"\nexpect text 1103 \"0\"\n"
+         "expect text 1104 \"0\"\nexpect text 1087 \"771\"\nok\n",
+         ERR_DI_DO_DEFAULT,
+         0,
+         771,
+         {},
+         Scene::NoDeviceKey},
+        {"cancel keeps the record already stored",
+         std::nullopt,
+         std::nullopt,
+         "cancel\nanswer ok\n",
+         ERR_DI_USER_CANCEL,
+         0,
+         0,
+         {kCancelMessage},
+         Scene::RecordStored},
+        {"a second confirmed prompt replaces the stored record",
+         std::nullopt,
+         std::nullopt,
+         "type 1105 \"9\"\nok\n",
+         ERR_DI_DO_DEFAULT,
+         0x09000000,
+         771,
+         {},
+         Scene::RecordStored},
+        {"no memory for the record: only the cancel message",
+         std::nullopt,
+         std::nullopt,
+         "expect message \"You have chosen\"\nanswer ok\n",
+         ERR_DI_USER_CANCEL,
+         0,
+         0,
+         {kCancelMessage},
+         Scene::NoMemoryRecord,
+         {kMemoryMessage, kPromptOpened}},
+        {"no memory for the view: memory message, then the cancel message",
+         std::nullopt,
+         std::nullopt,
+         "expect message \"There is not enough memory\"\nanswer ok\n"
+         "expect message \"You have chosen\"\nanswer ok\n",
+         ERR_DI_USER_CANCEL,
+         0,
+         0,
+         {kMemoryMessage, kCancelMessage},
+         Scene::NoMemoryView,
+         {kPromptOpened}},
+        {"a dialog that cannot be created",
+         std::nullopt,
+         std::nullopt,
+         "answer ok\n",
+         ERR_DI_USER_CANCEL,
+         0,
+         0,
+         {kCancelMessage},
+         Scene::DialogNotCreated,
+         {kMemoryMessage}},
     };
     for (const PromptCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -246,14 +342,38 @@ TEST_F(InstallerTest, AddressPromptThroughScripts) {
             reg::SetValue(*reg::Find(kAdapter), "IpAddress", REG_BINARY, *c.storedIp);
         if (c.storedPort)
             reg::SetValue(*reg::Find(kAdapter), "TcpPort", REG_BINARY, *c.storedPort);
+        if (c.scene == Scene::NoDeviceKey)
+            reg::DeleteTree(kAdapter);
         std::ostringstream transcript;
         uint16_t result;
         _DEVICE_INFO* lpdi = AdapterRecord();
+        _ModelClass* stored = nullptr;
+        if (c.scene == Scene::RecordStored) {
+            Model_Constructor(&stored, 0x01020304, 5);
+            lpdi->dwClassInstallReserved = reinterpret_cast<uintptr_t>(stored);
+        }
+        // The installer's strings without its dialogs, for a prompt that cannot be created.
+        HINSTANCE withoutDialogs = nullptr;
+        if (c.scene == Scene::DialogNotCreated) {
+            linvhost::res::ResourceSet r = *linvhost::res::Resources(module_);
+            r.dialogs.clear();
+            withoutDialogs = linvhost::res::CreateTestModule(std::move(r));
+            gHInstance = withoutDialogs;
+        }
         {
             linvhost::ui::ScriptedUser user("prompt.ui", c.script, transcript);
+            if (c.scene == Scene::NoMemoryRecord)
+                linvhost::LocalAllocFailAfter(0);
+            if (c.scene == Scene::NoMemoryView)
+                linvhost::LocalAllocFailAfter(1);
             result = ClassInstall(DIF_NEWDEVICEWIZARD_FINISHINSTALL, lpdi);
+            linvhost::LocalAllocFailAfter(-1);
             auto error = user.Finish();
             EXPECT_FALSE(error) << error->Message();
+        }
+        if (withoutDialogs) {
+            gHInstance = module_;
+            linvhost::res::DestroyTestModule(withoutDialogs);
         }
         EXPECT_EQ(result, c.result);
         auto* model = reinterpret_cast<_ModelClass*>(lpdi->dwClassInstallReserved);
@@ -261,12 +381,21 @@ TEST_F(InstallerTest, AddressPromptThroughScripts) {
             ASSERT_NE(model, nullptr);
             EXPECT_EQ(model->ipAddress, c.ip);
             EXPECT_EQ(model->tcpPort, c.port);
+        } else if (stored) {
+            EXPECT_EQ(model, stored); // untouched by a prompt not confirmed
+            EXPECT_EQ(model->ipAddress, 0x01020304u);
         } else {
             EXPECT_EQ(model, nullptr);
         }
         for (const std::string& line : c.transcript)
             EXPECT_NE(transcript.str().find(line), std::string::npos) << transcript.str();
+        for (const std::string& text : c.absent)
+            EXPECT_EQ(transcript.str().find(text), std::string::npos) << transcript.str();
+        // Nothing but the record hanging in the device record is left allocated, and
+        // request 12 frees that: a replaced record was freed when it was replaced.
+        EXPECT_EQ(linvhost::LocalAllocLiveBlocks(), model ? 1u : 0u);
         ClassInstall(DIF_DESTROYPRIVATEDATA, lpdi);
+        EXPECT_EQ(linvhost::LocalAllocLiveBlocks(), 0u);
         DestroyDeviceRecord(lpdi);
     }
 }

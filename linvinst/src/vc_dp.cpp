@@ -3,6 +3,7 @@
 
 #include "comm.h"
 #include "err.h"
+#include "framework.h"
 #include "linvhost/loader.h"
 #include "reglayout.h"
 
@@ -10,11 +11,6 @@ namespace {
 
 constexpr int32_t kOctetBoxes[4] = {kDP_Ctrl_IpOctet1, kDP_Ctrl_IpOctet2, kDP_Ctrl_IpOctet3,
                                     kDP_Ctrl_IpOctet4};
-
-// The view handed to a dialog that has not been initialised yet. The dialog procedure
-// takes the view over at the initialise message; a dialog that never got that far leaves
-// it here, and DoDisplayWizard frees it.
-_DP_ViewClass* gPendingView = nullptr;
 
 // Reads the decimal number at the start of a box's text (modulo 2^32), when the box
 // holds 1 to 255 characters; false for an empty or over-long box.
@@ -71,19 +67,22 @@ int16_t DoDisplayWizard(_DEVICE_INFO* lpdi) {
         MsgBoxIds(lpdi->hwndParent, 503, 400, 1);
     } else {
         // The prompt offers Help (template 122): its command handler and help topic exist,
-        // and a user entering a network address may well need them.
-        gPendingView = view;
-        INT_PTR end =
-            DialogBoxParam(gHInstance, MAKEINTRESOURCE(kDP_TemplateWithHelp), lpdi->hwndParent,
-                           DP_Ctrl_DialogProc, reinterpret_cast<LPARAM>(view));
-        DP_View_Destructor(&gPendingView); // only a view no dialog took over
-        result = end == 1 ? 1 : 0;
+        // and a user entering a network address may well need them. The view is gone
+        // afterwards, whether a dialog took it over or not.
+        INT_PTR end = FW_RunModalDialog(view, kDP_TemplateWithHelp, lpdi->hwndParent,
+                                        DP_Ctrl_DialogProc, DP_View_Destructor);
+        result = end == IDOK ? 1 : 0;
     }
 
-    if (result == 1)
+    if (result == 1) {
+        // A record left by an earlier confirmed prompt for the same device is replaced,
+        // not lost.
+        auto* previous = reinterpret_cast<_ModelClass*>(lpdi->dwClassInstallReserved);
+        Model_Destructor(&previous);
         lpdi->dwClassInstallReserved = reinterpret_cast<uintptr_t>(model);
-    else
+    } else {
         Model_Destructor(&model);
+    }
     return result;
 }
 
@@ -103,32 +102,18 @@ void DP_View_Destructor(_DP_ViewClass** lpthis) {
     *lpthis = nullptr;
 }
 
+namespace {
+
+const _FW_DialogMessages<_DP_ViewClass> kDP_Ctrl_Messages = {
+    .onInitDialog = DP_Ctrl_OnInitDialog,
+    .onCommand = DP_Ctrl_OnCommand,
+    .destructor = DP_View_Destructor,
+};
+
+} // namespace
+
 int16_t DP_Ctrl_DialogProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    switch (msg) {
-    case WM_INITDIALOG: {
-        auto* view = reinterpret_cast<_DP_ViewClass*>(lParam);
-        if (view == gPendingView)
-            gPendingView = nullptr;
-        view->hWnd = hWnd;
-        SetWindowLong(hWnd, DWL_USER, reinterpret_cast<LONG_PTR>(view));
-        DP_Ctrl_OnInitDialog(view);
-        return 1;
-    }
-    case WM_COMMAND: {
-        auto* view = reinterpret_cast<_DP_ViewClass*>(GetWindowLong(hWnd, DWL_USER));
-        return view ? DP_Ctrl_OnCommand(view, wParam, lParam) : 0;
-    }
-    case WM_DESTROY: {
-        auto* view = reinterpret_cast<_DP_ViewClass*>(GetWindowLong(hWnd, DWL_USER));
-        if (view) {
-            DP_View_Destructor(&view);
-            SetWindowLong(hWnd, DWL_USER, 0);
-        }
-        return 0;
-    }
-    default:
-        return 0;
-    }
+    return FW_DialogProc(hWnd, msg, wParam, lParam, kDP_Ctrl_Messages);
 }
 
 void DP_Ctrl_OnInitDialog(_DP_ViewClass* view) {
@@ -142,22 +127,13 @@ void DP_Ctrl_OnInitDialog(_DP_ViewClass* view) {
 }
 
 int16_t DP_Ctrl_OnCommand(_DP_ViewClass* view, WPARAM wParam, LPARAM /*lParam*/) {
-    switch (LOWORD(wParam)) {
-    case IDOK:
-        if (DP_Ctrl_VerifySettings(view) != 1)
-            return 0;
-        DP_Ctrl_OnApply(view);
-        EndDialog(view->hWnd, IDOK);
-        return 1;
-    case IDCANCEL:
-        EndDialog(view->hWnd, IDCANCEL);
-        return 1;
-    case kDP_Ctrl_Help:
-        Model_DisplayHelp(view->model, view->hWnd, kDP_HelpContext);
-        return 0;
-    default:
+    const uint16_t id = LOWORD(wParam);
+    if (id == kDP_Ctrl_Help) {
+        FW_DisplayHelp(view, kDP_HelpContext);
         return 0;
     }
+    int16_t handled = FW_ModalOkCancel(view, id, DP_Ctrl_VerifySettings, DP_Ctrl_OnApply);
+    return handled < 0 ? 0 : handled;
 }
 
 // Every entry is accepted: octets wrap to their low 8 bits and the port is taken as typed.

@@ -9,6 +9,7 @@
 
 #include <bit>
 #include <cstring>
+#include <strings.h>
 
 static_assert(std::endian::native == std::endian::little,
               "registry numbers are stored little-endian straight from memory");
@@ -33,6 +34,37 @@ template <typename T> bool QueryNumber(HKEY key, const char* name, T& field) {
 
 template <typename T> void SetNumber(HKEY key, const char* name, const T& value) {
     RegSetValueEx(key, name, 0, REG_BINARY, &value, sizeof value);
+}
+
+// Whether a device of class "Ports" other than the one at `selfPath` holds COM `comnum`
+// in its "PortName". A port's save consults it before it removes the serial device map's
+// entry for its old number: when the ports of one Apply move onto each other's numbers
+// (a swap, a renumber that shifts them by one) or share a number, the entry still
+// belongs to another port and must stay.
+struct HolderSearch {
+    const char* selfPath;
+    uint32_t comnum;
+    bool found;
+};
+
+int16_t FindOtherHolder(HKEY hkeyDevice, const char* szRegDevicePath, HKEY, const char*,
+                        LPARAM lParam) {
+    auto* search = reinterpret_cast<HolderSearch*>(lParam);
+    if (strcasecmp(szRegDevicePath, search->selfPath) == 0)
+        return 1;
+    char name[kMaxPath];
+    if (QueryStringValue(hkeyDevice, kValPortName, name, sizeof name) &&
+        ParsePortName(name) == search->comnum) {
+        search->found = true;
+        return 0;
+    }
+    return 1;
+}
+
+bool ComNumberHeldByOtherPort(const char* selfPath, uint32_t comnum) {
+    HolderSearch search{selfPath, comnum, false};
+    RegEnumerateDevices(kClassPorts, FindOtherHolder, reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
 
 void CloseKeys(HKEY dev, HKEY drv) {
@@ -166,9 +198,13 @@ int16_t Port_SaveToRegistry(_PortClass* port) {
 
         HKEY map = 0;
         if (RegCreateKey(HKEY_LOCAL_MACHINE, kRegSerialComm, &map) == ERROR_SUCCESS) {
-            char oldName[kMaxPath] = "COM";
-            DWORDToString(port->origComnum, oldName + 3, 0);
-            RegDeleteValue(map, oldName);
+            // The old number's entry goes only when no other port holds that number;
+            // this port's own "PortName" already names the new number.
+            if (!ComNumberHeldByOtherPort(port->szRegSubkey, port->origComnum)) {
+                char oldName[kMaxPath] = "COM";
+                DWORDToString(port->origComnum, oldName + 3, 0);
+                RegDeleteValue(map, oldName);
+            }
             RegSetLayoutString(map, port->szPortName, port->szPortName);
             RegCloseKey(map);
             // The map now holds this number: the next rename replaces it.

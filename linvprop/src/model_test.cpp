@@ -14,6 +14,7 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -388,3 +389,61 @@ TEST_F(RecordTest, ComNumberListMarksThisPortAndPortsInUse) {
 }
 
 } // namespace
+
+// The serial device map after ports of one adapter are renamed and saved, one Apply
+// after another; within an Apply the ports save in port order, as the pages save them.
+// The map must end holding exactly the numbers that ports hold.
+struct MapCase {
+    const char* what;
+    std::vector<std::vector<std::pair<int, uint32_t>>> applies; // (port index, new COM)
+    std::set<std::string> map;
+};
+
+TEST(SerialDeviceMap, HoldsExactlyTheNumbersPortsHold) {
+    const MapCase cases[] = {
+        {"single rename", {{{0, 9}}}, {"COM1", "COM6", "COM7", "COM8", "COM9"}},
+        {"swap two ports", {{{0, 6}, {1, 5}}}, {"COM1", "COM5", "COM6", "COM7", "COM8"}},
+        {"shift up by one",
+         {{{0, 6}, {1, 7}, {2, 8}, {3, 9}}},
+         {"COM1", "COM6", "COM7", "COM8", "COM9"}},
+        {"shift down by one",
+         {{{0, 4}, {1, 5}, {2, 6}, {3, 7}}},
+         {"COM1", "COM4", "COM5", "COM6", "COM7"}},
+        {"shared number, then one moves on",
+         {{{1, 5}}, {{0, 9}}},
+         {"COM1", "COM5", "COM7", "COM8", "COM9"}},
+        {"onto a built-in port's number, then away",
+         {{{2, 1}}, {{2, 12}}},
+         {"COM1", "COM5", "COM6", "COM8", "COM12"}},
+    };
+    const char* ports[] = {"Enum\\MF\\CHILD0000\\Root&ZelkorLinvane&0000",
+                           "Enum\\MF\\CHILD0001\\Root&ZelkorLinvane&0000",
+                           "Enum\\MF\\CHILD0002\\Root&ZelkorLinvane&0000",
+                           "Enum\\MF\\CHILD0003\\Root&ZelkorLinvane&0000"};
+    for (const MapCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        reg::Reset();
+        auto result = linvhost::regfile::ImportFile(
+            std::string(LINV_SOURCE_DIR) + "/linvprop/src/testdata/four-ports.reg", {});
+        ASSERT_TRUE(result.ok);
+        std::vector<_PortClass*> records(4, nullptr);
+        for (int i = 0; i < 4; ++i) {
+            Port_Constructor(&records[i], ports[i], nullptr, ZelkorHubZ4Adapter);
+            ASSERT_NE(records[i], nullptr);
+        }
+        for (const auto& apply : c.applies) {
+            for (auto [index, comnum] : apply)
+                Port_SetNewPortName(records[index], comnum, ZelkorHubZ4Adapter);
+            for (_PortClass* record : records)
+                Port_SaveToRegistry(record);
+        }
+        std::set<std::string> map;
+        for (const reg::Value& value : reg::Find(kMap)->values)
+            map.insert(value.name);
+        EXPECT_EQ(map, c.map);
+        for (_PortClass*& record : records)
+            Port_Destructor(&record);
+        EXPECT_EQ(reg::OpenHandleCount(), 0u);
+        EXPECT_EQ(linvhost::LocalAllocLiveBlocks(), 0u);
+    }
+}

@@ -3,14 +3,17 @@
 #include "commands.h"
 
 #include "commcfg.h"
+#include "linesettings.h"
 #include "linvhost/types.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cstring>
 #include <iostream>
-#include <map>
 #include <optional>
+#include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace linvane {
 
@@ -130,29 +133,45 @@ bool ParseDcbHex(const std::string& text, _WIN32DCB& dcb) {
     return true;
 }
 
-// Applies the line-setting options with the same bit mapping the Port Settings page uses.
+// The options' words for the lists' choices, in the order the help shows them.
+using Words = std::vector<std::pair<std::string, uint32_t>>;
+const Words kParityWords = {{"none", kParityNone},
+                            {"odd", kParityOdd},
+                            {"even", kParityEven},
+                            {"mark", kParityMark},
+                            {"space", kParitySpace}};
+const Words kStopBitsWords = {
+    {"1", kStopBitsOne}, {"1.5", kStopBitsOneAndHalf}, {"2", kStopBitsTwo}};
+const Words kFlowWords = {
+    {"none", kFlowNone}, {"xonxoff", kFlowXonXoff}, {"hardware", kFlowHardware}};
+
+std::vector<std::string> Names(const Words& words) {
+    std::vector<std::string> names;
+    for (const auto& [word, value] : words)
+        names.push_back(word);
+    return names;
+}
+
+// The choice of a word the option's check has accepted.
+uint32_t ChoiceOf(const Words& words, const std::string& word) {
+    for (const auto& [w, value] : words)
+        if (w == word)
+            return value;
+    throw std::logic_error("unchecked option word " + word);
+}
+
+// Applies the line-setting options through the mapping the Port Settings page applies.
 void ApplySettings(const SetArgs& a, _WIN32DCB& dcb) {
     if (a.baud)
-        dcb.BaudRate = *a.baud;
+        kLineBaudRate.apply(&dcb, *a.baud);
     if (a.dataBits)
-        dcb.ByteSize = static_cast<uint8_t>(*a.dataBits);
-    if (a.parity) {
-        static const std::map<std::string, uint8_t> parity = {
-            {"none", 0}, {"odd", 1}, {"even", 2}, {"mark", 3}, {"space", 4}};
-        dcb.Parity = parity.at(*a.parity);
-        dcb.fParity = dcb.Parity != 0;
-    }
-    if (a.stopBits) {
-        static const std::map<std::string, uint8_t> stop = {{"1", 0}, {"1.5", 1}, {"2", 2}};
-        dcb.StopBits = stop.at(*a.stopBits);
-    }
-    if (a.flow) {
-        const bool xon = *a.flow == "xonxoff", hw = *a.flow == "hardware";
-        dcb.fOutX = xon;
-        dcb.fInX = xon;
-        dcb.fOutxCtsFlow = hw;
-        dcb.fRtsControl = hw ? 2 : 0;
-    }
+        kLineByteSize.apply(&dcb, *a.dataBits);
+    if (a.parity)
+        kLineParity.apply(&dcb, ChoiceOf(kParityWords, *a.parity));
+    if (a.stopBits)
+        kLineStopBits.apply(&dcb, ChoiceOf(kStopBitsWords, *a.stopBits));
+    if (a.flow)
+        kLineFlowCtl.apply(&dcb, ChoiceOf(kFlowWords, *a.flow));
 }
 
 int RunGet(Context& ctx, const std::string& name, bool json) {
@@ -226,11 +245,11 @@ void AddCommCommands(CLI::App& app, Context& ctx) {
     auto* bits =
         set->add_option("--data-bits", args->dataBits, "Data bits")->check(CLI::Range(5, 8));
     auto* parity = set->add_option("--parity", args->parity, "Parity")
-                       ->check(CLI::IsMember({"none", "odd", "even", "mark", "space"}));
+                       ->check(CLI::IsMember(Names(kParityWords)));
     auto* stop = set->add_option("--stop-bits", args->stopBits, "Stop bits")
-                     ->check(CLI::IsMember({"1", "1.5", "2"}));
+                     ->check(CLI::IsMember(Names(kStopBitsWords)));
     auto* flow = set->add_option("--flow", args->flow, "Flow control")
-                     ->check(CLI::IsMember({"none", "xonxoff", "hardware"}));
+                     ->check(CLI::IsMember(Names(kFlowWords)));
     auto* hex = set->add_option("--dcb-hex", args->dcbHex, "The whole 28-byte DCB in hex");
     for (auto* opt : {baud, bits, parity, stop, flow})
         hex->excludes(opt);

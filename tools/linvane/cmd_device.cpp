@@ -7,6 +7,8 @@
 #include "linvhost/devinst.h"
 #include "linvhost/regstore.h"
 #include "linvhost/ui.h"
+#include "reglayout.h"
+#include "vc_dp.h"
 
 #include <cstdio>
 #include <fstream>
@@ -20,8 +22,6 @@ namespace {
 
 namespace reg = linvhost::reg;
 using ClassInstallProc = uint16_t (*)(uint16_t, _DEVICE_INFO*);
-
-constexpr uint16_t kInstallDevice = 2, kRemove = 5, kDestroyPrivateData = 12, kFinishInstall = 24;
 
 // Four decimal octets 0-255, or nullopt.
 std::optional<uint32_t> ParseIp(const std::string& text) {
@@ -62,18 +62,19 @@ std::string PromptScript(const InstallArgs& a) {
     s << "# answers to the address prompt, from the command line\n";
     if (a.ip) {
         uint32_t ip = *ParseIp(*a.ip);
-        const int boxes[4] = {1105, 1101, 1103, 1104};
+        const int32_t boxes[4] = {kDP_Ctrl_IpOctet1, kDP_Ctrl_IpOctet2, kDP_Ctrl_IpOctet3,
+                                  kDP_Ctrl_IpOctet4};
         for (int i = 0; i < 4; ++i)
             s << "type " << boxes[i] << " \"" << (ip >> (24 - 8 * i) & 0xFF) << "\"\n";
     }
     if (a.tcpPort)
-        s << "type 1087 \"" << *a.tcpPort << "\"\n";
+        s << "type " << kDP_Ctrl_TcpPort << " \"" << *a.tcpPort << "\"\n";
     s << "ok\n";
     return s.str();
 }
 
 std::string NextInstance() {
-    const reg::Key* root = reg::Find("Enum\\Root\\ZelkorLinvane");
+    const reg::Key* root = reg::Find(AdapterRoot());
     for (unsigned n = 0; n <= 9999; ++n) {
         char name[8];
         std::snprintf(name, sizeof name, "%04u", n);
@@ -108,25 +109,24 @@ int RunInstall(Context& ctx, const InstallArgs& a) {
         std::cerr << "linvane: no free adapter instance number\n";
         return kExitSystemError;
     }
-    const std::string path = "Enum\\Root\\ZelkorLinvane\\" + instance;
+    const std::string path = AdapterRoot() + "\\" + instance;
     reg::Key* key = reg::Create(path);
-    reg::WriteString(*key, "HardwareID", model.prefix);
-    reg::WriteString(*key, "PortHdIdPrefix", model.prefix);
+    reg::WriteString(*key, kValHardwareID, model.prefix);
+    reg::WriteString(*key, kValPortHdIdPrefix, model.prefix);
 
     _DEVICE_INFO* lpdi = nullptr;
-    CreateDeviceRecord(&lpdi, nullptr, 0, HKEY_LOCAL_MACHINE, path.c_str(), "ZelkorLinvane",
-                       nullptr);
+    CreateDeviceRecord(&lpdi, nullptr, 0, HKEY_LOCAL_MACHINE, path.c_str(), kClassAdapter, nullptr);
     BuildCompatibleDrivers(lpdi);
     lpdi->lpSelectedDriver = lpdi->lpCompatDrvList;
 
     int status = kExitOk;
-    if (classInstall(kFinishInstall, lpdi) == ERR_DI_USER_CANCEL) {
+    if (classInstall(DIF_NEWDEVICEWIZARD_FINISHINSTALL, lpdi) == ERR_DI_USER_CANCEL) {
         std::cerr << "linvane: installation cancelled; nothing was installed\n";
         status = kExitSystemError;
     } else {
-        classInstall(kInstallDevice, lpdi);
+        classInstall(DIF_INSTALLDEVICE, lpdi);
     }
-    classInstall(kDestroyPrivateData, lpdi);
+    classInstall(DIF_DESTROYPRIVATEDATA, lpdi);
     DestroyDeviceRecord(lpdi);
 
     if (auto error = user->Finish()) {
@@ -155,9 +155,9 @@ int RunRemove(Context& ctx, const std::string& arg) {
     if (!classInstall)
         return kExitSystemError;
     _DEVICE_INFO* lpdi = nullptr;
-    CreateDeviceRecord(&lpdi, nullptr, 0, HKEY_LOCAL_MACHINE, path->c_str(), "ZelkorLinvane",
+    CreateDeviceRecord(&lpdi, nullptr, 0, HKEY_LOCAL_MACHINE, path->c_str(), kClassAdapter,
                        nullptr);
-    classInstall(kRemove, lpdi);
+    classInstall(DIF_REMOVE, lpdi);
     DestroyDeviceRecord(lpdi);
     // Then the device installer's own removal: the adapter with its ports and driver keys.
     linvhost::devinst::RemoveDevice(*path);

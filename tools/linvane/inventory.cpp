@@ -1,8 +1,10 @@
 #include "inventory.h"
 
+#include "comm.h"
 #include "linvhost/devinst.h"
 #include "linvhost/regstore.h"
 #include "linvhost/types.h"
+#include "reglayout.h"
 
 #include <ostream>
 #include <unordered_set>
@@ -12,8 +14,6 @@ namespace linvane {
 namespace reg = linvhost::reg;
 
 namespace {
-
-constexpr char kAdapterRoot[] = "Enum\\Root\\ZelkorLinvane";
 
 std::string Text(const reg::Key& key, const char* name) {
     return reg::ReadString(key, name).value_or(std::string());
@@ -30,31 +30,23 @@ std::optional<uint32_t> Number(const reg::Key& key, const char* name) {
     return n;
 }
 
-// The COM number of a port name ("COM" and decimal figures), or nullopt.
+// The COM number of a port name as the system reads it, or nullopt for a name that is
+// not "COM" and figures.
 std::optional<uint32_t> ComNumber(const std::string& name) {
-    if (name.size() < 4 || !reg::NamesEqual(name.substr(0, 3), "COM"))
-        return std::nullopt;
-    uint64_t n = 0;
-    for (size_t i = 3; i < name.size(); ++i) {
-        if (name[i] < '0' || name[i] > '9' || n > 0xFFFFFFFFull)
-            return std::nullopt;
-        n = n * 10 + uint64_t(name[i] - '0');
-    }
-    return n <= 0xFFFFFFFFull ? std::optional<uint32_t>(uint32_t(n)) : std::nullopt;
+    uint32_t n = ParsePortName(name.c_str());
+    return n == 0xFFFFFFFFu ? std::nullopt : std::optional<uint32_t>(n);
 }
 
 PortEntry ReadPort(const reg::Key& key) {
     PortEntry p;
     p.path = reg::PathOf(key);
-    p.portName = Text(key, "PortName");
-    p.friendlyName = Text(key, "FRIENDLYNAME");
+    p.portName = Text(key, kValPortName);
+    p.friendlyName = Text(key, kValFriendlyName);
     if (p.friendlyName.empty())
-        p.friendlyName = Text(key, "DeviceDesc");
-    if (key.parent) {
-        const std::string& child = key.parent->name;
-        if (child.size() > 5 && reg::NamesEqual(child.substr(0, 5), "CHILD"))
-            p.child = uint32_t(std::strtoul(child.c_str() + 5, nullptr, 10));
-    }
+        p.friendlyName = Text(key, kValDeviceDesc);
+    // A port of an adapter: "Enum\MF\CHILDnnnn\...".
+    if (key.parent && ParseChildNumber(key.parent->name.c_str()) != 0xFFFFFFFFu)
+        p.child = ParseChildNumber(key.parent->name.c_str());
     return p;
 }
 
@@ -64,12 +56,12 @@ std::vector<ModelEntry> ReadModels() {
     std::vector<ModelEntry> models;
     const auto& db = linvhost::devinst::DriverDatabase();
     for (const auto& entry : db) {
-        if (!reg::NamesEqual(entry.className, "ZelkorLinvane"))
+        if (!reg::NamesEqual(entry.className, kClassAdapter))
             continue;
         ModelEntry m{entry.hardwareId, entry.description, 0};
         for (const auto& port : db) {
             const std::string& id = port.hardwareId;
-            if (reg::NamesEqual(port.className, "Ports") && id.size() == m.prefix.size() + 6 &&
+            if (reg::NamesEqual(port.className, kClassPorts) && id.size() == m.prefix.size() + 6 &&
                 reg::NamesEqual(id.substr(0, m.prefix.size() + 4), m.prefix + "Port"))
                 ++m.ports;
         }
@@ -90,14 +82,17 @@ std::optional<ModelEntry> FindModel(const std::string& prefix) {
     return std::nullopt;
 }
 
+std::string AdapterRoot() {
+    return std::string(kRegEnumRootPrefix) + kClassAdapter;
+}
+
 std::optional<std::string> ResolveAdapter(const std::string& arg) {
     std::string path = arg;
     while (!path.empty() && path.back() == '\\')
         path.pop_back();
-    for (std::string candidate :
-         {path, "Enum\\Root\\" + path, std::string(kAdapterRoot) + "\\" + path}) {
+    for (std::string candidate : {path, kRegEnumRootPrefix + path, AdapterRoot() + "\\" + path}) {
         const reg::Key* key = reg::Find(candidate);
-        if (key && key->parent && reg::PathOf(*key->parent) == kAdapterRoot)
+        if (key && key->parent && reg::PathOf(*key->parent) == AdapterRoot())
             return reg::PathOf(*key);
     }
     return std::nullopt;
@@ -106,14 +101,14 @@ std::optional<std::string> ResolveAdapter(const std::string& arg) {
 AdapterEntry ReadAdapter(const reg::Key& instance) {
     AdapterEntry a;
     a.path = reg::PathOf(instance);
-    a.instance = "ZelkorLinvane\\" + instance.name;
-    a.model = Text(instance, "PortHdIdPrefix");
+    a.instance = std::string(kClassAdapter) + "\\" + instance.name;
+    a.model = Text(instance, kValPortHdIdPrefix);
     if (auto m = FindModel(a.model))
         a.modelName = m->name;
-    a.displayName = Text(instance, "Screenname");
-    a.ipAddress = Number(instance, "IpAddress").value_or(0);
-    a.tcpPort = Number(instance, "TcpPort").value_or(771);
-    a.keepAlive = Number(instance, "SendKeepAlive").value_or(0) != 0;
+    a.displayName = Text(instance, kValScreenname);
+    a.ipAddress = Number(instance, kValIpAddress).value_or(0);
+    a.tcpPort = Number(instance, kValTcpPort).value_or(kDefaultTcpPort);
+    a.keepAlive = Number(instance, kValSendKeepAlive).value_or(0) != 0;
     for (const std::string& child : linvhost::devinst::ChildDevices(a.path))
         a.ports.push_back(ReadPort(*reg::Find(child)));
     return a;
@@ -129,7 +124,7 @@ std::optional<AdapterEntry> ReadAdapter(const std::string& path) {
 Inventory TakeInventory() {
     Inventory inv;
     std::unordered_set<std::string> adapterPorts;
-    if (const reg::Key* root = reg::Find(kAdapterRoot)) {
+    if (const reg::Key* root = reg::Find(AdapterRoot())) {
         for (const auto& instance : root->subkeys) {
             inv.adapters.push_back(ReadAdapter(*instance));
             for (const PortEntry& p : inv.adapters.back().ports)
@@ -138,11 +133,11 @@ Inventory TakeInventory() {
     }
 
     std::map<uint32_t, std::vector<std::string>> holders;
-    if (const reg::Key* enumKey = reg::Find("Enum")) {
+    if (const reg::Key* enumKey = reg::Find(kRegEnum)) {
         for (const auto& enumerator : enumKey->subkeys)
             for (const auto& device : enumerator->subkeys)
                 for (const auto& instance : device->subkeys) {
-                    if (!reg::NamesEqual(Text(*instance, "Class"), "Ports"))
+                    if (!reg::NamesEqual(Text(*instance, kValClass), kClassPorts))
                         continue;
                     PortEntry p = ReadPort(*instance);
                     if (auto n = ComNumber(p.portName))

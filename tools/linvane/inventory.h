@@ -2,6 +2,8 @@
 // from the registry's device tree as the Device Manager shows it.
 #pragma once
 
+#include "reglayout.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -26,7 +28,7 @@ struct AdapterEntry {
     std::string modelName;
     std::string displayName; // "Screenname"
     uint32_t ipAddress = 0;
-    uint32_t tcpPort = 771;
+    uint32_t tcpPort = kDefaultTcpPort;
     bool keepAlive = false;
     std::vector<PortEntry> ports;
 };
@@ -55,6 +57,9 @@ struct ModelEntry {
 };
 const std::vector<ModelEntry>& Models();
 std::optional<ModelEntry> FindModel(const std::string& prefix);
+
+// The key under which the adapters' device keys lie: "Enum\Root\ZelkorLinvane".
+std::string AdapterRoot();
 
 // The adapter's device key for an ADAPTER argument: a key path, "ZelkorLinvane\NNNN" or
 // "NNNN"; nullopt when no such adapter is installed.

@@ -38,10 +38,13 @@ class LinvaneTest : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    Result Run(const std::string& args) {
+    // Runs linvane with `args`, after --registry with the test's file unless `args` names
+    // the file itself.
+    Result Run(const std::string& args, bool registryFirst = true) {
         fs::path errFile = dir_ / "stderr.txt";
-        std::string cmd = std::string(LINV_BIN_DIR) + "/linvane --registry '" + registry_.string() +
-                          "' " + args + " 2>'" + errFile.string() + "'";
+        std::string cmd = std::string(LINV_BIN_DIR) + "/linvane " +
+                          (registryFirst ? "--registry '" + registry_.string() + "' " : "") + args +
+                          " 2>'" + errFile.string() + "'";
         Result r;
         FILE* pipe = popen(cmd.c_str(), "r");
         char buf[4096];
@@ -135,6 +138,18 @@ TEST_F(LinvaneTest, ErrorsSayWhatAndLeaveTheRegistryAlone) {
         EXPECT_EQ(Run(usage).status, 2) << usage;
     EXPECT_EQ(Run("comm set COM1 --dcb-hex 1c00").status, 2);
     EXPECT_EQ(ReadFile(registry_), before);
+}
+
+TEST_F(LinvaneTest, ProgramOptionsAreAlsoTakenAfterTheCommand) {
+    const std::string file = " --registry '" + registry_.string() + "'";
+    for (const std::string& args : {"list" + file, "comm get COM1 --json" + file,
+                                    "comm set COM1" + file + " --baud 2400", "reg show" + file}) {
+        SCOPED_TRACE(args);
+        Result r = Run(args, false);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(fs::exists(registry_)); // the first command created it
+    }
+    EXPECT_EQ(nlohmann::json::parse(Run("comm get COM1 --json").out)["dcb"]["BaudRate"], 2400);
 }
 
 TEST_F(LinvaneTest, UnparsableRegistryFileIsRefusedAndNeverOverwritten) {

@@ -6,12 +6,19 @@
 
 #include <iostream>
 
+// The shared code (port naming, line settings) loads strings through the instance of the
+// library it is compiled into; the tool uses none of that and has no instance of its own.
+HINSTANCE gHInstance = nullptr;
+
 int main(int argc, char** argv) {
     linvane::Context ctx;
     CLI::App app{"Configuration software of the Zelkor Linvane serial port servers"};
     app.name("linvane");
     app.require_subcommand(1);
     app.option_defaults()->always_capture_default();
+    // Options of the program (--registry) are also taken after a command and its
+    // arguments: each command, created below, hands options it does not know to its parent.
+    app.fallthrough();
     app.add_option("--registry", ctx.registryOption,
                    "Registry file (default: $LINVANE_REGISTRY, else "
                    "$XDG_STATE_HOME/linvane/registry.reg, created on first use)");
@@ -20,6 +27,7 @@ int main(int argc, char** argv) {
     linvane::AddCommCommands(app, ctx);
     linvane::AddDeviceCommands(app, ctx);
     linvane::AddResourcesCommands(app, ctx);
+    linvane::AddDoctorCommand(app, ctx);
 
     try {
         app.parse(argc, argv);

@@ -35,6 +35,12 @@ inline constexpr uint32_t DI_NEEDREBOOT = 0x0100;
 // Which key OpenDeviceKey opens.
 inline constexpr uint32_t DIREG_DEV = 1;
 
+// Requests the device installer makes of a class installer.
+inline constexpr uint16_t DIF_INSTALLDEVICE = 2;
+inline constexpr uint16_t DIF_REMOVE = 5;
+inline constexpr uint16_t DIF_DESTROYPRIVATEDATA = 12;
+inline constexpr uint16_t DIF_NEWDEVICEWIZARD_FINISHINSTALL = 24;
+
 // Result codes of the device installer.
 inline constexpr uint16_t ERR_DI_INVALID_DEVICE_ID = 0x101;
 inline constexpr uint16_t ERR_DI_NO_DRIVER = 0x102;

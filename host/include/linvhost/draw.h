@@ -127,7 +127,8 @@ int32_t Rectangle(HDC hdc, int32_t left, int32_t top, int32_t right, int32_t bot
 int32_t DrawFocusRect(HDC hdc, const RECT* rect);
 
 // A device-dependent bitmap made from a device-independent one (header, colour table of
-// `info`, pixel bits). Only 1, 4 and 8 bits per pixel with a colour table are supported.
+// `info`, pixel bits), bottom-up or top-down (negative height), uncompressed, of a depth
+// linvhost/resources.h names (kBitmapDepths).
 HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, uint32_t init, const void* bits,
                        const BITMAPINFO* info, UINT usage);
 // The bitmap resource `name` (MAKEINTRESOURCE number) of a module, as a bitmap object.

@@ -49,6 +49,21 @@ struct StringEntry {
     bool operator==(const StringEntry&) const = default;
 };
 
+// The depths of the bitmaps the resource compiler takes and the drawing layer draws: 1, 4
+// and 8 bits per pixel with a colour table, and 24 bits per pixel (blue, green, red).
+inline constexpr uint16_t kBitmapDepths[] = {1, 4, 8, 24};
+constexpr bool SupportedBitmapDepth(uint16_t bitsPerPixel) {
+    for (uint16_t d : kBitmapDepths)
+        if (d == bitsPerPixel)
+            return true;
+    return false;
+}
+// Entries of a bitmap's colour table: `used` when given, else all a depth can index (none
+// at 24 bits per pixel).
+constexpr uint32_t ColourTableEntries(uint16_t bitsPerPixel, uint32_t used) {
+    return used ? used : bitsPerPixel <= 8 ? (1u << bitsPerPixel) : 0u;
+}
+
 // A device-independent bitmap as stored: the 40-byte header, the colour table, the bits.
 struct Bitmap {
     uint16_t id = 0;

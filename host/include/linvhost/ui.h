@@ -8,6 +8,8 @@
 // failed run leaks nothing.
 #pragma once
 
+#include "linvhost/user.h"
+
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -34,10 +36,10 @@ struct UiScriptSyntaxError : std::exception {
 
 class Script;
 
-// A text as the transcript shows it: in double quotes, with \" \\ and \n escapes.
-std::string Quote(const std::string& text);
+// A text as the transcript shows it (the windowing layer's transcript quoting).
+using linvhost::Quote;
 
-// Installs itself as the host's user for its lifetime (one at a time).
+// Installs itself as the windowing layer's user (linvhost/user.h) for its lifetime.
 class ScriptedUser {
   public:
     // `name` is the file name used in error messages.
@@ -57,6 +59,7 @@ class ScriptedUser {
 
   private:
     std::unique_ptr<Script> script_;
+    std::unique_ptr<UserInstallation> installation_; // ends before the script goes
 };
 
 } // namespace linvhost::ui

@@ -1,23 +1,32 @@
 // The framework run with a small dialog module of the tests' own ("TV"): a page with a
-// combo box and an Advanced... button, a modal dialog of shape A and one of shape B.
+// combo box and an Advanced... button, a modal dialog of shape A and one of shape B, each
+// described by its table of handlers.
 #include "framework.h"
 
-#include "libinit.h"
+#include "testsupport/leak_check.h"
+#include "testsupport/script_run.h"
+#include "testsupport/templates.h"
+
 #include "linvhost/loader.h"
 #include "linvhost/resources.h"
 #include "linvhost/ui.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
+
+// The shared code refers to the library's instance handle; this program is its library.
+HINSTANCE gHInstance = nullptr;
 
 namespace {
 
 constexpr uint16_t kPageTemplate = 600;
 constexpr uint16_t kModalA = 601;
 constexpr uint16_t kModalB = 602;
+constexpr uint32_t kTV_HelpContext = 2000;
 
 struct _TV_Model {
     uint32_t value;
@@ -28,6 +37,11 @@ struct _TV_ViewClass {
     _TV_Model* model; // owned by a page's view, borrowed by a modal one
 };
 
+// The help of the tests' records, found by FW_DisplayHelp as a library's own would be.
+void Model_DisplayHelp(_TV_Model*, HWND hwnd, uint32_t section) {
+    WinHelp(hwnd, "zelnet.hlp", HELP_CONTEXT, section);
+}
+
 _TV_ViewClass* klpView = nullptr; // the view most recently built
 int16_t kTV_Ctrl_PageRecurse = 0;
 
@@ -37,6 +51,7 @@ int gRefusals = 0;                       // verifications still to refuse
 std::vector<_TV_ViewClass*> gEarlyViews; // the views the font and measure handlers got
 HFONT gFontAtInit = nullptr, gFontWithoutView = nullptr;
 LRESULT gKeyAnswer = 0, gNotifyAnswer = 0;
+std::function<void(_TV_ViewClass*)> gOnInitModal; // what a test does in the modal's init
 
 void TV_View_Constructor(_TV_ViewClass** lpthis, _TV_Model* model) {
     *lpthis = static_cast<_TV_ViewClass*>(LocalAlloc(LMEM_ZEROINIT, sizeof(_TV_ViewClass)));
@@ -79,74 +94,97 @@ void TV_Ctrl_ApplyAndSave(_TV_ViewClass* self) {
 }
 
 int16_t TV_Ctrl_OnCommandModal(_TV_ViewClass* self, WPARAM wParam, LPARAM) {
+    if (LOWORD(wParam) == 1306) {
+        FW_DisplayHelp(self, kTV_HelpContext);
+        return 0;
+    }
     int16_t r = FW_ModalOkCancel(self, wParam, TV_Ctrl_VerifySettings, TV_Ctrl_OnApply);
     return r < 0 ? 0 : r;
 }
 
 // Shape A with detaching: the modal dialog borrows the page's model.
+const _FW_DialogMessages<_TV_ViewClass> kTV_Ctrl_MessagesA = {
+    .onInitDialog =
+        [](_TV_ViewClass* self) {
+            if (gOnInitModal)
+                gOnInitModal(self);
+        },
+    .onCommand = TV_Ctrl_OnCommandModal,
+    .destructor = TV_View_Destructor,
+    .detach = TV_Detach,
+};
+
 int16_t TV_Ctrl_DialogProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    return FW_ModalDialogProcA<_TV_ViewClass>(
-        hWnd, msg, wParam, lParam, [](_TV_ViewClass*) {}, TV_Ctrl_OnCommandModal,
-        TV_View_Destructor, TV_Detach);
+    return FW_DialogProc(hWnd, msg, wParam, lParam, kTV_Ctrl_MessagesA);
 }
 
-const _FW_ShapeB<_TV_ViewClass> kTV_ShapeB = {
-    [](_TV_ViewClass*, DRAWITEMSTRUCT*) -> int16_t { return 1; },
-    [](_TV_ViewClass* self, MEASUREITEMSTRUCT* mis) {
-        gEarlyViews.push_back(self);
-        mis->itemHeight = 15;
+// Shape B: an owner-drawn list whose font and measure messages come before initialisation.
+const _FW_DialogMessages<_TV_ViewClass> kTV_Ctrl_MessagesB = {
+    .onInitDialog =
+        [](_TV_ViewClass* self) {
+            for (int i = 0; i < 3; ++i)
+                SendDlgItemMessage(self->hWnd, 1003, LB_ADDSTRING, 0, i);
+        },
+    .onCommand = TV_Ctrl_OnCommandModal,
+    .destructor = TV_View_Destructor,
+    .ownerDraw = {
+        .onDrawItem = [](_TV_ViewClass*, DRAWITEMSTRUCT*) -> int16_t { return 1; },
+        .onMeasureItem =
+            [](_TV_ViewClass* self, MEASUREITEMSTRUCT* mis) {
+                gEarlyViews.push_back(self);
+                mis->itemHeight = 15;
+            },
+        .onVKeyToItem = [](_TV_ViewClass*, UINT, HWND, uint16_t) -> int16_t { return -1; },
+        .onSetFont = [](_TV_ViewClass* self, HFONT, uint16_t) { gEarlyViews.push_back(self); },
     },
-    [](_TV_ViewClass* self, HFONT, uint16_t) { gEarlyViews.push_back(self); },
-    [](_TV_ViewClass*, UINT, HWND, uint16_t) -> int16_t { return -1; },
-    [](_TV_ViewClass* self) {
-        for (int i = 0; i < 3; ++i)
-            SendDlgItemMessage(self->hWnd, 1003, LB_ADDSTRING, 0, i);
-    },
-    TV_Ctrl_OnCommandModal,
-    TV_View_Destructor,
-    &klpView,
+    .lastBuilt = &klpView,
 };
 
 int16_t TV_Ctrl_DialogProcB(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    return FW_ModalDialogProcB(hWnd, msg, wParam, lParam, kTV_ShapeB);
+    return FW_DialogProc(hWnd, msg, wParam, lParam, kTV_Ctrl_MessagesB);
 }
 
-// The page's inner procedure.
+// The page's handlers.
+LRESULT TV_Ctrl_OnInitPage(_TV_ViewClass* self, HWND, LPARAM) {
+    gFontAtInit = reinterpret_cast<HFONT>(SendMessage(self->hWnd, WM_GETFONT, 0, 0));
+    // A message reaching the wrapper while slot 8 is empty gets default processing.
+    SetWindowLong(self->hWnd, DWL_USER, 0);
+    gFontWithoutView = reinterpret_cast<HFONT>(SendMessage(self->hWnd, WM_GETFONT, 0, 0));
+    SetWindowLong(self->hWnd, DWL_USER, reinterpret_cast<LONG_PTR>(self));
+    gKeyAnswer = SendMessage(self->hWnd, WM_VKEYTOITEM, VK_DOWN, 0);
+    tagNMHDR nm{self->hWnd, 0, 77};
+    gNotifyAnswer = SendMessage(self->hWnd, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&nm));
+    return 1;
+}
+
+void TV_Ctrl_OnCommandPage(_TV_ViewClass* self, uint16_t id, HWND, uint16_t) {
+    if (id != 1308)
+        return;
+    // Advanced...: a modal dialog on the page's own model.
+    _TV_ViewClass* modal = nullptr;
+    TV_View_Constructor(&modal, self->model);
+    FW_RunModalDialog(modal, kModalA, self->hWnd, TV_Ctrl_DialogProc, TV_View_Destructor);
+}
+
+LRESULT TV_Ctrl_OnNotify(_TV_ViewClass* self, WPARAM, const tagNMHDR* nm) {
+    if (nm->code == 77)
+        return 7;
+    return FW_PageOnNotify(self, nm, TV_Ctrl_VerifySettings, TV_Ctrl_ApplyAndSave);
+}
+
+const _FW_PageMessages<_TV_ViewClass> kTV_Ctrl_PageMessages = {
+    .onInitDialog = TV_Ctrl_OnInitPage,
+    .onCommand = TV_Ctrl_OnCommandPage,
+    .onNotify = TV_Ctrl_OnNotify,
+    .ownerDraw = {.onVKeyToItem = [](_TV_ViewClass*, UINT, HWND, uint16_t) -> int16_t {
+        return -1;
+    }},
+};
+
+// The page's inner procedure: records the message, then dispatches.
 LRESULT TV_Ctrl_PageProc(_TV_ViewClass* self, UINT msg, WPARAM wParam, LPARAM lParam) {
     gInner.push_back(std::to_string(msg));
-    switch (msg) {
-    case WM_INITDIALOG: {
-        gFontAtInit = reinterpret_cast<HFONT>(SendMessage(self->hWnd, WM_GETFONT, 0, 0));
-        // A message reaching the wrapper while slot 8 is empty gets default processing.
-        SetWindowLong(self->hWnd, DWL_USER, 0);
-        gFontWithoutView = reinterpret_cast<HFONT>(SendMessage(self->hWnd, WM_GETFONT, 0, 0));
-        SetWindowLong(self->hWnd, DWL_USER, reinterpret_cast<LONG_PTR>(self));
-        gKeyAnswer = SendMessage(self->hWnd, WM_VKEYTOITEM, VK_DOWN, 0);
-        tagNMHDR nm{self->hWnd, 0, 77};
-        gNotifyAnswer = SendMessage(self->hWnd, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&nm));
-        return 1;
-    }
-    case WM_VKEYTOITEM:
-        return -1;
-    case WM_NOTIFY: {
-        auto* nm = reinterpret_cast<tagNMHDR*>(lParam);
-        if (nm->code == 77)
-            return 7;
-        return FW_PageOnNotify(self, nm, TV_Ctrl_VerifySettings, TV_Ctrl_ApplyAndSave);
-    }
-    case WM_COMMAND:
-        if (wParam == 1308) { // Advanced...: a modal dialog on the page's own model
-            _TV_ViewClass* modal = nullptr;
-            TV_View_Constructor(&modal, self->model);
-            DialogBoxParam(gHInstance, MAKEINTRESOURCE(kModalA), self->hWnd, TV_Ctrl_DialogProc,
-                           reinterpret_cast<LPARAM>(modal));
-        }
-        return 0;
-    case WM_DESTROY:
-        return 0;
-    default:
-        return FW_PageDefault(self->hWnd, msg, wParam, lParam, &kTV_Ctrl_PageRecurse);
-    }
+    return FW_PageDlgProc(self, msg, wParam, lParam, &kTV_Ctrl_PageRecurse, kTV_Ctrl_PageMessages);
 }
 
 int16_t TV_Ctrl_PageWrapper(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -169,34 +207,38 @@ int16_t AddPage(HPROPSHEETPAGE hpage, LPARAM lParam) {
     return 1;
 }
 
-linvhost::res::ControlTemplate Control(int id, const char* cls, uint32_t style,
-                                       const char* text = "") {
-    return {id, cls, style | WS_TABSTOP | WS_VISIBLE, text, 0, 0, 60, 60};
-}
+using testutil::Control;
 
+// A template of the tests' module; the page's template is a child dialog, as a page is.
 linvhost::res::DialogTemplate Template(uint16_t id, const char* caption,
-                                       std::vector<linvhost::res::ControlTemplate> controls) {
-    linvhost::res::DialogTemplate d;
-    d.id = id;
-    d.caption = caption;
-    d.cx = 200;
-    d.cy = 120;
-    d.font = "MS Sans Serif";
-    d.pointSize = 8;
-    d.controls = std::move(controls);
+                                       std::vector<linvhost::res::ControlTemplate> controls,
+                                       bool page = false) {
+    linvhost::res::DialogTemplate d = testutil::Dialog(id, caption, std::move(controls));
+    if (page)
+        d.style = DS_SETFONT | WS_CHILD;
     return d;
 }
 
-class FrameworkTest : public ::testing::Test {
+// A settings list of the tests: rates with their texts.
+const _ValStrresTable kTV_Rates[] = {{75, 200}, {110, 201}, {135, 202}, {150, 203}, {300, 204}};
+const std::pair<uint16_t, const char*> kRateTexts[] = {
+    {200, "75"}, {201, "110"}, {202, "135"}, {203, "150"}, {204, "300"}};
+
+class FrameworkTest : public testutil::LeakCheckedTest {
   protected:
     void SetUp() override {
         linvhost::res::ResourceSet r;
         r.dialogs.push_back(Template(kPageTemplate, "Port Properties",
                                      {Control(1301, "COMBOBOX", CBS_DROPDOWN),
-                                      Control(1308, "BUTTON", BS_PUSHBUTTON, "&Advanced...")}));
+                                      Control(1308, "BUTTON", BS_PUSHBUTTON, "&Advanced...")},
+                                     true));
         r.dialogs.push_back(Template(kModalA, "Advanced Settings",
-                                     {Control(1, "BUTTON", BS_DEFPUSHBUTTON, "OK"),
-                                      Control(2, "BUTTON", BS_PUSHBUTTON, "Cancel")}));
+                                     {Control(1302, "COMBOBOX", CBS_DROPDOWNLIST),
+                                      Control(1, "BUTTON", BS_DEFPUSHBUTTON, "OK"),
+                                      Control(2, "BUTTON", BS_PUSHBUTTON, "Cancel"),
+                                      Control(1306, "BUTTON", BS_PUSHBUTTON, "&Help")}));
+        for (const auto& [id, text] : kRateTexts)
+            r.strings.push_back({id, text});
         r.dialogs.push_back(Template(
             kModalB, "Copy Port Settings",
             {Control(1002, "COMBOBOX", CBS_DROPDOWNLIST),
@@ -210,13 +252,13 @@ class FrameworkTest : public ::testing::Test {
         gEarlyViews.clear();
         gDestructed = gApplied = gSaved = gVerifies = gReleases = 0;
         gRefusals = 0;
-        baseline = linvhost::LocalAllocLiveBlocks();
+        gOnInitModal = nullptr;
     }
     void TearDown() override {
         linvhost::res::DestroyTestModule(gHInstance);
         gHInstance = savedInstance;
         EXPECT_EQ(kTV_Ctrl_PageRecurse, 0);
-        EXPECT_EQ(linvhost::LocalAllocLiveBlocks(), baseline);
+        testutil::LeakCheckedTest::TearDown();
     }
     _TV_Model* NewModel() {
         return static_cast<_TV_Model*>(LocalAlloc(LMEM_ZEROINIT, sizeof(_TV_Model)));
@@ -232,17 +274,15 @@ class FrameworkTest : public ::testing::Test {
                                   TV_Ctrl_PageWrapper, TV_Ctrl_PageCallback, AddPage,
                                   reinterpret_cast<LPARAM>(&h)),
                   1);
-        std::ostringstream out;
-        linvhost::ui::ScriptedUser user("page.ui", script, out);
+        testutil::ScriptRun run(script, "page.ui");
         INT_PTR result = PropertySheet(&h);
-        auto error = user.Finish();
-        EXPECT_FALSE(error) << error->Message();
+        auto error = run.Error();
+        EXPECT_FALSE(error) << *error;
         if (transcript)
-            *transcript = out.str();
+            *transcript = run.transcript.str();
         return result;
     }
     HINSTANCE savedInstance = nullptr;
-    size_t baseline = 0;
 };
 
 TEST_F(FrameworkTest, PageWrapperAnswersAndGuard) {
@@ -330,23 +370,92 @@ TEST_F(FrameworkTest, ModalDialogBorrowsThePageModelAndFreesOnlyItsView) {
 TEST_F(FrameworkTest, ShapeBUsesTheLastBuiltViewBeforeInitialisation) {
     _TV_ViewClass* view = nullptr;
     TV_View_Constructor(&view, NewModel());
-    std::ostringstream out;
-    linvhost::ui::ScriptedUser user("b.ui", "select-rows 1003 1\nkey 1003 down\nok", out);
+    testutil::ScriptRun run("select-rows 1003 1\nkey 1003 down\nok", "b.ui");
     EXPECT_EQ(DialogBoxParam(gHInstance, MAKEINTRESOURCE(kModalB), nullptr, TV_Ctrl_DialogProcB,
                              reinterpret_cast<LPARAM>(view)),
               1);
-    EXPECT_FALSE(user.Finish());
+    EXPECT_FALSE(run.Error());
     // Font then measure, both before the initialise message, both on the built view.
     EXPECT_EQ(gEarlyViews, (std::vector<_TV_ViewClass*>{view, view}));
     EXPECT_EQ(gDestructed, 1);
 }
 
 TEST_F(FrameworkTest, ShapeAWithoutAViewEndsAtOnce) {
-    std::ostringstream out;
-    linvhost::ui::ScriptedUser user("a.ui", "", out);
+    testutil::ScriptRun run("", "a.ui");
     EXPECT_EQ(DialogBoxParam(gHInstance, MAKEINTRESOURCE(kModalA), nullptr, TV_Ctrl_DialogProc, 0),
               -1);
-    EXPECT_FALSE(user.Finish());
+    EXPECT_FALSE(run.Error());
+}
+
+TEST_F(FrameworkTest, ModalRunFreesAViewNoDialogTookOver) {
+    struct Case {
+        const char* what;
+        uint16_t idTemplate;
+        const char* script;
+        INT_PTR end;
+        const char* transcript; // a line the transcript must hold
+    };
+    const Case cases[] = {
+        {"no such template: the run frees the view", 999, "", -1, ""},
+        {"the dialog took the view and freed it with its window", kModalA, "click 1306\nok", 1,
+         "help \"zelnet.hlp\" 2000"},
+        {"cancelled", kModalA, "cancel", 2, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gDestructed = 0;
+        _TV_Model* model = NewModel();
+        _TV_ViewClass* view = nullptr;
+        TV_View_Constructor(&view, model);
+        testutil::ScriptRun run(c.script, "modal.ui");
+        EXPECT_EQ(
+            FW_RunModalDialog(view, c.idTemplate, nullptr, TV_Ctrl_DialogProc, TV_View_Destructor),
+            c.end);
+        auto error = run.Error();
+        EXPECT_FALSE(error) << *error;
+        EXPECT_NE(run.transcript.str().find(c.transcript), std::string::npos)
+            << run.transcript.str();
+        EXPECT_EQ(gDestructed, 1); // exactly once
+        if (c.end != -1)
+            LocalFree(model); // the dialog detached the borrowed model; without a dialog the
+                              // destructor freed it with the view
+    }
+}
+
+TEST_F(FrameworkTest, SettingsListFilledFromATableAndSelectedByValue) {
+    struct Seen {
+        uint32_t added = 0;
+        std::vector<std::string> texts;
+        int32_t found = 0, missing = 0, selected = 0;
+        bool hadSelection = true;
+        uint32_t value = 0;
+    } seen;
+    gOnInitModal = [&seen](_TV_ViewClass* self) {
+        HWND h = self->hWnd;
+        seen.hadSelection = FW_SelectedComboValue(h, 1302, &seen.value);
+        seen.added = FW_FillCombo(h, 1302, kTV_Rates, uint32_t(std::size(kTV_Rates)), 150);
+        for (LRESULT i = 0; i < SendDlgItemMessage(h, 1302, CB_GETCOUNT, 0, 0); ++i) {
+            char text[16] = {};
+            SendDlgItemMessage(h, 1302, CB_GETLBTEXT, WPARAM(i), reinterpret_cast<LPARAM>(text));
+            seen.texts.push_back(text);
+        }
+        seen.found = FW_SelectComboValue(h, 1302, 135);
+        seen.missing = FW_SelectComboValue(h, 1302, 300); // beyond the limit: not listed
+        seen.selected = int32_t(SendDlgItemMessage(h, 1302, CB_GETCURSEL, 0, 0));
+        FW_SelectedComboValue(h, 1302, &seen.value);
+    };
+    _TV_ViewClass* view = nullptr;
+    TV_View_Constructor(&view, nullptr);
+    testutil::ScriptRun run("cancel", "list.ui");
+    EXPECT_EQ(FW_RunModalDialog(view, kModalA, nullptr, TV_Ctrl_DialogProc, TV_View_Destructor), 2);
+    EXPECT_FALSE(run.Error());
+    EXPECT_FALSE(seen.hadSelection); // an empty list has no selection
+    EXPECT_EQ(seen.added, 4u);       // stopped before the first value above 150
+    EXPECT_EQ(seen.texts, (std::vector<std::string>{"75", "110", "135", "150"}));
+    EXPECT_EQ(seen.found, 2);
+    EXPECT_EQ(seen.missing, -1);
+    EXPECT_EQ(seen.selected, 2); // a value not listed leaves the selection as it was
+    EXPECT_EQ(seen.value, 135u);
 }
 
 } // namespace

@@ -1,0 +1,81 @@
+// A read-only description of the windows a user sees: what a dump shows, what a script
+// checks, what a picture would draw. Taken fresh whenever needed; it holds no window
+// state of its own beyond the handles it names.
+#pragma once
+
+#include "linvhost/draw.h"
+#include "linvhost/window.h"
+
+#include <string>
+#include <vector>
+
+namespace linvhost {
+
+// One entry of a combo box or list box.
+struct EntryView {
+    std::string text; // "" in a list that stores no texts
+    LPARAM data = 0;
+    bool selected = false;
+};
+
+// What one row of an owner-drawn list showed when its owner drew it.
+struct RowView {
+    int32_t row = -1;
+    bool drawn = false;    // any text was drawn
+    std::string text;      // the texts drawn, joined by spaces
+    bool selected = false; // drawn in the highlight colours
+    bool grayed = false;   // drawn in the gray text colour
+};
+
+struct ControlView {
+    HWND hwnd = nullptr;
+    int32_t id = -1;
+    // "button", "default-button", "checkbox", "auto-checkbox", "radio", "groupbox",
+    // "edit", "static", "picture", "combobox", "droplist", "listbox", "multilist", each
+    // list with " owner-drawn" when its owner draws its rows.
+    std::string kind;
+    std::string text; // "" for lists
+    bool enabled = true;
+    bool visible = true;
+    bool focused = false;
+    bool checkable = false; // check boxes and radio buttons
+    UINT check = 0;
+    bool storesTexts = true; // combo boxes, and lists that are not owner-drawn or keep texts
+    bool multiSelect = false;
+    bool ownerDrawn = false;
+    std::vector<EntryView> entries; // combo boxes and lists
+    RECT rect;                      // in pixels, relative to the dialog or page
+};
+
+struct PageView {
+    HWND hwnd = nullptr;
+    std::string title;
+    bool active = false;
+};
+
+// A dialog, or a property sheet with its pages.
+struct WindowView {
+    HWND hwnd = nullptr;
+    bool sheet = false;
+    std::string title;
+    std::vector<PageView> pages;    // a sheet's pages that have a window, in tab order
+    HWND activePage = nullptr;      // a sheet's page on show
+    std::vector<HWND> pageControls; // the active page's controls, in tab order
+    std::vector<HWND> controls;     // the dialog's (or sheet's own) controls
+    RECT rect;
+};
+
+// Repaints the owner-drawn lists waiting for it, as the platform does before the user
+// sees them (their owners draw).
+void PaintPendingLists();
+// Describes a dialog or sheet. Empty (null hwnd) for a dead window.
+WindowView DescribeWindow(HWND window);
+// Describes a control. Empty (null hwnd) for a dead window.
+ControlView DescribeControl(HWND control);
+// Has the owner draw every row of an owner-drawn list into a recording context and
+// reports what each showed. The owner's drawing code runs: the list may be gone after.
+std::vector<RowView> DrawRows(HWND list);
+// The control of a dialog, page or sheet (its own controls only) with this id, or null.
+HWND ControlOf(HWND parent, int32_t id);
+
+} // namespace linvhost

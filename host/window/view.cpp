@@ -1,0 +1,65 @@
+// The read-only description of windows that users read (linvhost/windowview.h).
+#include "internal.h"
+#include "linvhost/windowview.h"
+
+namespace linvhost {
+
+using namespace win;
+
+ControlView DescribeControl(HWND c) {
+    ControlView v;
+    if (!Alive(c))
+        return v;
+    v.hwnd = c;
+    v.id = c->id;
+    v.kind = KindName(c);
+    v.text = c->kind == Kind::ListBox ? "" : c->text;
+    v.enabled = c->enabled;
+    v.visible = c->visible;
+    v.focused = GetFocus() == c;
+    v.checkable = IsCheckBox(c);
+    v.check = c->check;
+    v.storesTexts = HasStrings(c);
+    v.multiSelect = IsMultiList(c);
+    v.ownerDrawn =
+        c->kind == Kind::ListBox && (c->style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE));
+    if (c->kind == Kind::ComboBox || c->kind == Kind::ListBox)
+        for (size_t i = 0; i < c->items.size(); ++i) {
+            const Item& item = c->items[i];
+            bool selected = v.multiSelect ? item.selected : c->cursel == int32_t(i);
+            v.entries.push_back({item.text, item.data, selected});
+        }
+    v.rect = c->rect;
+    return v;
+}
+
+WindowView DescribeWindow(HWND w) {
+    WindowView v;
+    if (!Alive(w))
+        return v;
+    v.hwnd = w;
+    v.sheet = w->kind == Kind::Frame;
+    v.title = w->text;
+    v.rect = w->rect;
+    for (HWND c : w->children) {
+        if (c->kind == Kind::Dialog)
+            v.pages.push_back({c, c->text, c == w->activePage});
+        else
+            v.controls.push_back(c);
+    }
+    if (v.sheet && w->activePage) {
+        v.activePage = w->activePage;
+        v.pageControls = w->activePage->children;
+    }
+    return v;
+}
+
+void PaintPendingLists() {
+    PaintPending();
+}
+
+HWND ControlOf(HWND parent, int32_t id) {
+    return FindChild(parent, id);
+}
+
+} // namespace linvhost
