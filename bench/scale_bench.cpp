@@ -48,11 +48,19 @@ const std::string& RegistryFile(unsigned adapters) {
     if (it != files.end())
         return it->second;
     std::string path = ScratchFolder() + "/site-" + std::to_string(adapters) + ".reg";
-    linvbench::GenerateRegistry(adapters, 16);
-    std::string text, error;
-    linvhost::regfile::ExportTo("", text);
-    linvhost::reg::Reset();
-    if (!linvhost::regdisk::WriteFileAtomic(path, text, error))
+    // Generated in a child process: this process stays small, and the commands it starts
+    // (which begin as copies of it) report their own peak memory, not the generator's.
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        linvbench::GenerateRegistry(adapters, 16);
+        std::string error;
+        bool ok =
+            linvhost::regdisk::WriteFileAtomic(path, *linvhost::regfile::ExportText(""), error);
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
         std::abort();
     return files.emplace(adapters, path).first->second;
 }

@@ -291,7 +291,8 @@ TEST_F(RegDiskTest, ReadingSessionsAndLeftoversOfKilledSaves) {
     auto reader =
         RegistrySession::Open(path_, kDefault, error, linvhost::regdisk::Access::readOnly);
     ASSERT_TRUE(reader) << error;
-    EXPECT_TRUE(reader->Save(error)); // nothing changed: nothing to save
+    EXPECT_EQ(*linvhost::regfile::ExportText(""), saved); // loaded whole, piece by piece
+    EXPECT_TRUE(reader->Save(error));                     // nothing changed: nothing to save
     reg::Create("Changed");
     EXPECT_FALSE(reader->Save(error));
     EXPECT_EQ(error, path_ + ": opened for reading only: the changes are not saved");

@@ -47,7 +47,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -352,6 +354,9 @@ class Exporter {
 // ---------------------------------------------------------------------------------------
 // Import
 
+// Told, during a single-pass parse, that the text before an offset is no longer needed.
+using TextReleaser = std::function<void(size_t offset)>;
+
 struct Op {
     enum Kind : uint8_t { kKey, kDeleteKey, kValue, kDeleteValue };
     Kind kind = kKey;
@@ -452,12 +457,12 @@ class Applier {
             chain_.push_back({end, key});
             pos = end + 1;
         }
-        previous_ = path;
+        previous_.assign(path); // a copy: the text it came from may be released
         return key;
     }
 
     std::vector<Level> chain_;
-    std::string_view previous_;
+    std::string previous_;
     reg::Key* current_ = nullptr;
 };
 
@@ -468,9 +473,10 @@ class Parser {
     // memory. A refused file changes nothing: a merge parses twice, checking first; a
     // replacing load builds a new tree and keeps the old one until the end.
     Parser(std::string_view text, const std::string& file, const ImportOptions& options,
-           const std::vector<BadChar>& badChars, std::vector<Problem>& problems, Applier* applier)
+           const std::vector<BadChar>& badChars, std::vector<Problem>& problems, Applier* applier,
+           const TextReleaser* release = nullptr)
         : text_(text), file_(file), skip_(options.skipBadLines), exact_(options.exact),
-          badChars_(badChars), problems_(problems), applier_(applier) {}
+          badChars_(badChars), problems_(problems), applier_(applier), release_(release) {}
 
     // Parses the whole text; false when the file is refused as a whole.
     bool Run() {
@@ -483,6 +489,11 @@ class Parser {
         unicode_ = TrimRight(line) == kHeader5;
         state_ = kNoKey;
         while (NextLine(line)) {
+            // Nothing before the current line is looked at again (the applier keeps copies).
+            if (release_ && lineStart_ >= released_ + kReleaseStep) {
+                (*release_)(lineStart_);
+                released_ = lineStart_;
+            }
             std::string_view s = TrimLeft(line);
             if (TrimRight(s).empty() || s[0] == ';')
                 continue;
@@ -839,6 +850,9 @@ class Parser {
     unsigned unescapedUsed_ = 0;
     size_t pos_ = 0;
     size_t lineStart_ = 0;
+    const TextReleaser* release_;
+    size_t released_ = 0;
+    static constexpr size_t kReleaseStep = 1 << 20;
     size_t lineNo_ = 0;
     size_t badIndex_ = 0;
     State state_ = kNoKey;
@@ -850,8 +864,10 @@ std::string Problem::ToString() const {
     return file + ":" + std::to_string(line) + ": " + reason;
 }
 
-ImportResult ImportBytes(std::string_view bytes, const std::string& fileName,
-                         const ImportOptions& options) {
+namespace {
+
+ImportResult ImportText(std::string_view bytes, const std::string& fileName,
+                        const ImportOptions& options, const TextReleaser* release) {
     ImportResult result;
     std::string decoded;
     std::vector<BadChar> badChars;
@@ -864,12 +880,13 @@ ImportResult ImportBytes(std::string_view bytes, const std::string& fileName,
             return result;
         }
         text = decoded;
+        release = nullptr; // the decoded copy is parsed, not `bytes`
     }
     if (options.replace) {
         // One pass into an empty store; a refused file puts the old tree back.
         reg::DetachedTree old = reg::DetachTree();
         Applier applier;
-        if (!Parser(text, fileName, options, badChars, result.problems, &applier).Run()) {
+        if (!Parser(text, fileName, options, badChars, result.problems, &applier, release).Run()) {
             reg::RestoreTree(std::move(old));
             return result;
         }
@@ -887,26 +904,85 @@ ImportResult ImportBytes(std::string_view bytes, const std::string& fileName,
     return result;
 }
 
+} // namespace
+
+ImportResult ImportBytes(std::string_view bytes, const std::string& fileName,
+                         const ImportOptions& options) {
+    return ImportText(bytes, fileName, options, nullptr);
+}
+
+namespace {
+
+// A file's bytes in memory of their own (not cleared first: they are about to be
+// overwritten), whose pages a single-pass load gives back as it goes, so that a load does
+// not hold the whole text and the whole tree at once.
+class FileBuffer {
+  public:
+    explicit FileBuffer(size_t room) { Allocate(room); }
+    ~FileBuffer() {
+        if (data_)
+            ::munmap(data_, room_);
+    }
+    FileBuffer(const FileBuffer&) = delete;
+    FileBuffer& operator=(const FileBuffer&) = delete;
+
+    bool ok() const { return data_ != nullptr; }
+    char* data() { return data_; }
+    size_t room() const { return room_; }
+    bool Grow() {
+        char* old = data_;
+        size_t oldRoom = room_;
+        if (!Allocate(oldRoom * 2)) {
+            data_ = old;
+            room_ = oldRoom;
+            return false;
+        }
+        std::memcpy(data_, old, oldRoom);
+        ::munmap(old, oldRoom);
+        return true;
+    }
+    // Gives back the whole pages before `offset`.
+    void ReleaseBefore(size_t offset) {
+        size_t pages = offset / kPage * kPage;
+        if (pages > 0)
+            ::madvise(data_, pages, MADV_DONTNEED);
+    }
+
+  private:
+    static constexpr size_t kPage = 4096;
+    bool Allocate(size_t room) {
+        void* p = ::mmap(nullptr, room, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            return false;
+        data_ = static_cast<char*>(p);
+        room_ = room;
+        return true;
+    }
+    char* data_ = nullptr;
+    size_t room_ = 0;
+};
+
+} // namespace
+
 ImportResult ImportFile(const std::string& path, const ImportOptions& options) {
     ImportResult result;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     int err = fd < 0 ? errno : 0;
-    // The file is read into a buffer that is not cleared first (it is about to be
-    // overwritten), of its size plus one spare byte so that a file that grew is noticed.
+    // Read whole, with one spare byte so that a file that grew is noticed.
     struct stat st {};
     size_t room = fd >= 0 && ::fstat(fd, &st) == 0 && st.st_size > 0
                       ? static_cast<size_t>(st.st_size) + 1
                       : 65536;
-    auto buffer = std::make_unique_for_overwrite<char[]>(room);
+    FileBuffer buffer(room);
+    if (!buffer.ok() && err == 0)
+        err = ENOMEM;
     size_t used = 0;
-    while (fd >= 0) {
-        if (used == room) {
-            auto bigger = std::make_unique_for_overwrite<char[]>(room * 2);
-            std::memcpy(bigger.get(), buffer.get(), used);
-            buffer = std::move(bigger);
-            room *= 2;
+    while (fd >= 0 && err == 0) {
+        if (used == buffer.room() && !buffer.Grow()) {
+            err = ENOMEM;
+            break;
         }
-        ssize_t n = ::read(fd, buffer.get() + used, room - used);
+        ssize_t n = ::read(fd, buffer.data() + used, buffer.room() - used);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -922,7 +998,8 @@ ImportResult ImportFile(const std::string& path, const ImportOptions& options) {
             Problem{path, 0, std::string("cannot read the file: ") + std::strerror(err)});
         return result;
     }
-    return ImportBytes(std::string_view(buffer.get(), used), path, options);
+    const TextReleaser release = [&buffer](size_t offset) { buffer.ReleaseBefore(offset); };
+    return ImportText(std::string_view(buffer.data(), used), path, options, &release);
 }
 
 ExportStatus ExportTo(std::string_view keyPath, std::string& out, std::string* badPath) {
