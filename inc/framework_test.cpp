@@ -3,6 +3,10 @@
 // described by its table of handlers.
 #include "framework.h"
 
+#include "testsupport/leak_check.h"
+#include "testsupport/script_run.h"
+#include "testsupport/templates.h"
+
 #include "linvhost/loader.h"
 #include "linvhost/resources.h"
 #include "linvhost/ui.h"
@@ -204,21 +208,15 @@ int16_t AddPage(HPROPSHEETPAGE hpage, LPARAM lParam) {
     return 1;
 }
 
-linvhost::res::ControlTemplate Control(int id, const char* cls, uint32_t style,
-                                       const char* text = "") {
-    return {id, cls, style | WS_TABSTOP | WS_VISIBLE, text, 0, 0, 60, 60};
-}
+using testutil::Control;
 
+// A template of the tests' module; the page's template is a child dialog, as a page is.
 linvhost::res::DialogTemplate Template(uint16_t id, const char* caption,
-                                       std::vector<linvhost::res::ControlTemplate> controls) {
-    linvhost::res::DialogTemplate d;
-    d.id = id;
-    d.caption = caption;
-    d.cx = 200;
-    d.cy = 120;
-    d.font = "MS Sans Serif";
-    d.pointSize = 8;
-    d.controls = std::move(controls);
+                                       std::vector<linvhost::res::ControlTemplate> controls,
+                                       bool page = false) {
+    linvhost::res::DialogTemplate d = testutil::Dialog(id, caption, std::move(controls));
+    if (page)
+        d.style = DS_SETFONT | WS_CHILD;
     return d;
 }
 
@@ -227,13 +225,14 @@ const _ValStrresTable kTV_Rates[] = {{75, 200}, {110, 201}, {135, 202}, {150, 20
 const std::pair<uint16_t, const char*> kRateTexts[] = {
     {200, "75"}, {201, "110"}, {202, "135"}, {203, "150"}, {204, "300"}};
 
-class FrameworkTest : public ::testing::Test {
+class FrameworkTest : public testutil::LeakCheckedTest {
   protected:
     void SetUp() override {
         linvhost::res::ResourceSet r;
         r.dialogs.push_back(Template(kPageTemplate, "Port Properties",
                                      {Control(1301, "COMBOBOX", CBS_DROPDOWN),
-                                      Control(1308, "BUTTON", BS_PUSHBUTTON, "&Advanced...")}));
+                                      Control(1308, "BUTTON", BS_PUSHBUTTON, "&Advanced...")},
+                                     true));
         r.dialogs.push_back(Template(kModalA, "Advanced Settings",
                                      {Control(1302, "COMBOBOX", CBS_DROPDOWNLIST),
                                       Control(1, "BUTTON", BS_DEFPUSHBUTTON, "OK"),
@@ -255,14 +254,12 @@ class FrameworkTest : public ::testing::Test {
         gDestructed = gApplied = gSaved = gVerifies = gReleases = 0;
         gRefusals = 0;
         gOnInitModal = nullptr;
-        baseline = linvhost::LocalAllocLiveBlocks();
     }
     void TearDown() override {
         linvhost::res::DestroyTestModule(gHInstance);
         gHInstance = savedInstance;
         EXPECT_EQ(kTV_Ctrl_PageRecurse, 0);
-        EXPECT_EQ(linvhost::LocalAllocLiveBlocks(), baseline);
-        EXPECT_EQ(linvhost::win::LiveWindows(), 0u);
+        testutil::LeakCheckedTest::TearDown();
     }
     _TV_Model* NewModel() {
         return static_cast<_TV_Model*>(LocalAlloc(LMEM_ZEROINIT, sizeof(_TV_Model)));
@@ -278,17 +275,15 @@ class FrameworkTest : public ::testing::Test {
                                   TV_Ctrl_PageWrapper, TV_Ctrl_PageCallback, AddPage,
                                   reinterpret_cast<LPARAM>(&h)),
                   1);
-        std::ostringstream out;
-        linvhost::ui::ScriptedUser user("page.ui", script, out);
+        testutil::ScriptRun run(script, "page.ui");
         INT_PTR result = PropertySheet(&h);
-        auto error = user.Finish();
-        EXPECT_FALSE(error) << error->Message();
+        auto error = run.Error();
+        EXPECT_FALSE(error) << *error;
         if (transcript)
-            *transcript = out.str();
+            *transcript = run.transcript.str();
         return result;
     }
     HINSTANCE savedInstance = nullptr;
-    size_t baseline = 0;
 };
 
 TEST_F(FrameworkTest, PageWrapperAnswersAndGuard) {
@@ -376,23 +371,21 @@ TEST_F(FrameworkTest, ModalDialogBorrowsThePageModelAndFreesOnlyItsView) {
 TEST_F(FrameworkTest, ShapeBUsesTheLastBuiltViewBeforeInitialisation) {
     _TV_ViewClass* view = nullptr;
     TV_View_Constructor(&view, NewModel());
-    std::ostringstream out;
-    linvhost::ui::ScriptedUser user("b.ui", "select-rows 1003 1\nkey 1003 down\nok", out);
+    testutil::ScriptRun run("select-rows 1003 1\nkey 1003 down\nok", "b.ui");
     EXPECT_EQ(DialogBoxParam(gHInstance, MAKEINTRESOURCE(kModalB), nullptr, TV_Ctrl_DialogProcB,
                              reinterpret_cast<LPARAM>(view)),
               1);
-    EXPECT_FALSE(user.Finish());
+    EXPECT_FALSE(run.Error());
     // Font then measure, both before the initialise message, both on the built view.
     EXPECT_EQ(gEarlyViews, (std::vector<_TV_ViewClass*>{view, view}));
     EXPECT_EQ(gDestructed, 1);
 }
 
 TEST_F(FrameworkTest, ShapeAWithoutAViewEndsAtOnce) {
-    std::ostringstream out;
-    linvhost::ui::ScriptedUser user("a.ui", "", out);
+    testutil::ScriptRun run("", "a.ui");
     EXPECT_EQ(DialogBoxParam(gHInstance, MAKEINTRESOURCE(kModalA), nullptr, TV_Ctrl_DialogProc, 0),
               -1);
-    EXPECT_FALSE(user.Finish());
+    EXPECT_FALSE(run.Error());
 }
 
 TEST_F(FrameworkTest, ModalRunFreesAViewNoDialogTookOver) {
@@ -415,14 +408,14 @@ TEST_F(FrameworkTest, ModalRunFreesAViewNoDialogTookOver) {
         _TV_Model* model = NewModel();
         _TV_ViewClass* view = nullptr;
         TV_View_Constructor(&view, model);
-        std::ostringstream out;
-        linvhost::ui::ScriptedUser user("modal.ui", c.script, out);
+        testutil::ScriptRun run(c.script, "modal.ui");
         EXPECT_EQ(
             FW_RunModalDialog(view, c.idTemplate, nullptr, TV_Ctrl_DialogProc, TV_View_Destructor),
             c.end);
-        auto error = user.Finish();
-        EXPECT_FALSE(error) << error->Message();
-        EXPECT_NE(out.str().find(c.transcript), std::string::npos) << out.str();
+        auto error = run.Error();
+        EXPECT_FALSE(error) << *error;
+        EXPECT_NE(run.transcript.str().find(c.transcript), std::string::npos)
+            << run.transcript.str();
         EXPECT_EQ(gDestructed, 1); // exactly once
         if (c.end != -1)
             LocalFree(model); // the dialog detached the borrowed model; without a dialog the
@@ -454,10 +447,9 @@ TEST_F(FrameworkTest, SettingsListFilledFromATableAndSelectedByValue) {
     };
     _TV_ViewClass* view = nullptr;
     TV_View_Constructor(&view, nullptr);
-    std::ostringstream out;
-    linvhost::ui::ScriptedUser user("list.ui", "cancel", out);
+    testutil::ScriptRun run("cancel", "list.ui");
     EXPECT_EQ(FW_RunModalDialog(view, kModalA, nullptr, TV_Ctrl_DialogProc, TV_View_Destructor), 2);
-    EXPECT_FALSE(user.Finish());
+    EXPECT_FALSE(run.Error());
     EXPECT_FALSE(seen.hadSelection); // an empty list has no selection
     EXPECT_EQ(seen.added, 4u);       // stopped before the first value above 150
     EXPECT_EQ(seen.texts, (std::vector<std::string>{"75", "110", "135", "150"}));
