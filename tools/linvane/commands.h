@@ -11,5 +11,6 @@ void AddRegCommands(CLI::App& app, Context& ctx);
 void AddCommCommands(CLI::App& app, Context& ctx);
 void AddDeviceCommands(CLI::App& app, Context& ctx);
 void AddResourcesCommands(CLI::App& app, Context& ctx);
+void AddDoctorCommand(CLI::App& app, Context& ctx);
 
 } // namespace linvane

@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
     linvane::AddCommCommands(app, ctx);
     linvane::AddDeviceCommands(app, ctx);
     linvane::AddResourcesCommands(app, ctx);
+    linvane::AddDoctorCommand(app, ctx);
 
     try {
         app.parse(argc, argv);
