@@ -5,25 +5,11 @@
 
 #include "comm.h"
 #include "commcfg.h"
+#include "portlookup.h"
 
 // Sets the record to the default DCB: 9600 bit/s, 8 data bits, no parity, one stop bit,
 // DTR on, RTS off, no flow control. Used for every port without a stored "DCB".
 void SetDefaultDCB(_WIN32DCB* lpDcb);
-
-// Finds the first "Ports" device whose "FRIENDLYNAME" or "PortName" equals the name
-// exactly, and copies the path that pfnEnum picks (EnumNameForDriverSubkey: its driver
-// key; EnumNameForDeviceSubkey: its device key) into szRegSubkey (256 bytes). 1 when
-// found; 0 (szRegSubkey empty) when no device matched or the name has 256 characters
-// or more.
-int16_t FindPortSubkey(const char* lpszFriendlyName, DeviceEnumProc pfnEnum, char* szRegSubkey);
-
-// Callbacks of RegEnumerateDevices for FindPortSubkey. lParam points to a 256-byte buffer
-// holding the name; on a match the device's driver key path (device key path) replaces it
-// and the result is 0 (stop), else 1.
-int16_t EnumNameForDriverSubkey(HKEY hkeyDevice, const char* szRegDevicePath, HKEY hkeyDriver,
-                                const char* szRegDriverPath, LPARAM lParam);
-int16_t EnumNameForDeviceSubkey(HKEY hkeyDevice, const char* szRegDevicePath, HKEY hkeyDriver,
-                                const char* szRegDriverPath, LPARAM lParam);
 
 // Fills lpCc with the default configuration of the port whose driver key is
 // lpszRegSubkey; *lpdwSize receives 52. Result: a platform error number.

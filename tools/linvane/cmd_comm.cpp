@@ -1,6 +1,8 @@
-// linvane comm: the comm API's get-default and set-default calls on a port, made through
-// the provider library's exported entry points.
+// linvane comm: the comm API's get-default and set-default calls and its
+// comm-configuration dialog on a port, made through the provider library's exported entry
+// points.
 #include "commands.h"
+#include "script.h"
 
 #include "commcfg.h"
 #include "linesettings.h"
@@ -21,6 +23,10 @@ namespace {
 
 using GetDefaultProc = uint32_t (*)(const char*, _COMM_CONFIG*, uint32_t*);
 using SetDefaultProc = uint32_t (*)(const char*, _COMM_CONFIG*, uint32_t);
+using CommDialogProc = uint32_t (*)(const char*, HWND, _COMM_CONFIG*);
+
+// What the dialog does when no script is given: show the page, then Cancel.
+constexpr char kLookScript[] = "dump\ncancel\n";
 
 const char* ResultMeaning(uint32_t code) {
     switch (code) {
@@ -221,6 +227,47 @@ int RunSet(Context& ctx, const SetArgs& a) {
     return result == ERROR_SUCCESS ? kExitOk : kExitSystemError;
 }
 
+// As an application does: reads the port's current default configuration, hands it to the
+// comm-configuration dialog and prints the result code with the record it got back. The
+// dialog ran when the result is 0 (applied) or 1223 (closed without applying); the
+// registry is only read.
+int RunDialog(Context& ctx, const std::string& name, const std::optional<std::string>& script,
+              bool json) {
+    auto get = reinterpret_cast<GetDefaultProc>(ctx.ProviderEntry("DRVGETDEFAULTCOMMCONFIG"));
+    auto dialog = reinterpret_cast<CommDialogProc>(ctx.ProviderEntry("DRVCOMMCONFIGDIALOG"));
+    if (!get || !dialog)
+        return kExitSystemError;
+    std::string error;
+    auto user = OpenScript(script, "(look at the dialog)", kLookScript,
+                           json ? std::cerr : std::cout, error);
+    if (!user) {
+        std::cerr << "linvane: " << error << "\n";
+        return kExitSystemError;
+    }
+    _COMM_CONFIG cc{};
+    uint32_t size = sizeof cc;
+    uint32_t result = get(name.c_str(), &cc, &size);
+    // A damaged stored configuration still fills the record: the dialog starts from it.
+    if (result == ERROR_SUCCESS || result == ERROR_BADDB)
+        result = dialog(name.c_str(), nullptr, &cc);
+    const bool ran = result == ERROR_SUCCESS || result == ERROR_CANCELLED;
+    // Lines left over for a dialog that never opened are no error of their own.
+    if (ran || user->Failed()) {
+        if (auto failure = user->Finish()) {
+            std::cerr << "linvane: " << failure->Message() << "\n";
+            return kExitSystemError;
+        }
+    }
+    auto j = ConfigJson(result, ran ? &cc : nullptr);
+    if (json)
+        std::cout << j.dump(2) << "\n";
+    else
+        PrintConfig(j);
+    if (!ran && !json)
+        std::cerr << "linvane: " << ResultLine(result) << "\n";
+    return ran ? kExitOk : kExitSystemError;
+}
+
 } // namespace
 
 void AddCommCommands(CLI::App& app, Context& ctx) {
@@ -234,6 +281,24 @@ void AddCommCommands(CLI::App& app, Context& ctx) {
     get->add_flag("--json", *json, "Print one JSON object");
     get->callback([&ctx, getName, json] {
         ctx.run = [&ctx, getName, json] { return RunGet(ctx, *getName, *json); };
+    });
+
+    auto* dialog = comm->add_subcommand(
+        "dialog", "Run the comm-configuration dialog on a port's default configuration");
+    auto dialogName = std::make_shared<std::string>();
+    auto dialogScript = std::make_shared<std::optional<std::string>>();
+    auto dialogJson = std::make_shared<bool>(false);
+    dialog->add_option("NAME", *dialogName, "Port name (COM5) or friendly name")->required();
+    dialog->add_option("--script", *dialogScript,
+                       "UI script that acts as the user ('-': standard input; default: show the "
+                       "page and cancel)");
+    dialog->add_flag("--json", *dialogJson,
+                     "Print one JSON object (the transcript goes to standard error)");
+    dialog->callback([&ctx, dialogName, dialogScript, dialogJson] {
+        ctx.readOnly = true;
+        ctx.run = [&ctx, dialogName, dialogScript, dialogJson] {
+            return RunDialog(ctx, *dialogName, *dialogScript, *dialogJson);
+        };
     });
 
     auto* set = comm->add_subcommand("set", "Change a port's default configuration");

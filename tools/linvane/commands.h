@@ -10,6 +10,7 @@ namespace linvane {
 void AddRegCommands(CLI::App& app, Context& ctx);
 void AddCommCommands(CLI::App& app, Context& ctx);
 void AddDeviceCommands(CLI::App& app, Context& ctx);
+void AddPropsCommands(CLI::App& app, Context& ctx);
 void AddResourcesCommands(CLI::App& app, Context& ctx);
 void AddDoctorCommand(CLI::App& app, Context& ctx);
 

@@ -29,6 +29,8 @@ class Context {
     std::function<int()> run;
     // False for commands that never touch the registry.
     bool needsRegistry = true;
+    // True for commands that only read it: the file is never written.
+    bool readOnly = false;
 
     // Resolves the registry path, locks and loads it (creating it from the embedded
     // default on first use). Prints the reason and returns false on failure.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -39,12 +40,14 @@ class LinvaneTest : public ::testing::Test {
     void TearDown() override { fs::remove_all(dir_); }
 
     // Runs linvane with `args`, after --registry with the test's file unless `args` names
-    // the file itself.
-    Result Run(const std::string& args, bool registryFirst = true) {
+    // the file itself; `input` is its standard input.
+    Result Run(const std::string& args, bool registryFirst = true, const std::string& input = "") {
         fs::path errFile = dir_ / "stderr.txt";
+        fs::path inFile = dir_ / "stdin.txt";
+        std::ofstream(inFile, std::ios::binary) << input;
         std::string cmd = std::string(LINV_BIN_DIR) + "/linvane " +
                           (registryFirst ? "--registry '" + registry_.string() + "' " : "") + args +
-                          " 2>'" + errFile.string() + "'";
+                          " <'" + inFile.string() + "' 2>'" + errFile.string() + "'";
         Result r;
         FILE* pipe = popen(cmd.c_str(), "r");
         char buf[4096];
@@ -306,6 +309,133 @@ TEST_F(LinvaneTest, ResourcesListAndShowTemplatesUnderAScript) {
         EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
     }
     EXPECT_FALSE(fs::exists(registry_)); // the registry is never touched
+}
+
+// The registry file with plain line feeds (it is written with CR LF, as editors expect).
+std::string Lines(const fs::path& file) {
+    std::string text = ReadFile(file);
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
+}
+
+std::string Script(const char* name) {
+    return std::string(LINV_SOURCE_DIR) + "/tools/linvane/testdata/" + name;
+}
+
+TEST_F(LinvaneTest, PropsSavesWhatThePortSheetApplied) {
+    ASSERT_EQ(Run("reg import '" + Example("zelkor-wave2.reg") + "'").status, 0);
+    Result r = Run("props COM5 --script '" + Script("props-advanced.ui") + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("sheet \"Zelkor Wave 2 Port 1 (COM5) Properties\" applied"),
+              std::string::npos)
+        << r.out;
+
+    auto dcb = nlohmann::json::parse(Run("comm get COM9 --json").out)["dcb"];
+    EXPECT_EQ(dcb["BaudRate"], 57600);
+    EXPECT_EQ(dcb["ByteSize"], 7);
+    const std::string reg = Lines(registry_);
+    for (const char* text :
+         {"[HKEY_LOCAL_MACHINE\\Enum\\MF\\CHILD0000\\Root&ZelkorLinvane&0000]\n"
+          "\"HardwareID\"=\"ZelkorWave2Port00\"\n\"Class\"=\"Ports\"\n"
+          "\"Driver\"=\"Ports\\\\0002\"\n\"PortName\"=\"COM9\"\n"
+          "\"DeviceDesc\"=\"Zelkor Wave 2 Port 1 (COM9)\"\n"
+          "\"FRIENDLYNAME\"=\"Zelkor Wave 2 Port 1 (COM9)\"\n"
+          "\"ForceBaud\"=hex:00,e1,00,00\n\"DoWriteImmed\"=hex:01,00\n"
+          "\"NoNetwDoAllowOpens\"=hex:00,00\n",
+          "[HKEY_LOCAL_MACHINE\\Enum\\Root\\ZelkorLinvane\\0000\\Parameters\\0]\n"
+          "\"SerialComm\"=\"COM9\"\n",
+          "[HKEY_LOCAL_MACHINE\\Hardware\\DeviceMap\\SerialComm]\n\"COM1\"=\"COM1\"\n"
+          "\"COM2\"=\"COM2\"\n\"COM6\"=\"COM6\"\n\"COM9\"=\"COM9\"\n\n"})
+        EXPECT_NE(reg.find(text), std::string::npos) << text << "\n" << reg;
+}
+
+TEST_F(LinvaneTest, PropsSwapOfTwoPortsKeepsBothNumbersInTheSerialDeviceMap) {
+    ASSERT_EQ(Run("reg import '" + Example("zelkor-wave2.reg") + "'").status, 0);
+    // COM5 takes COM6 (confirming the question), then the other port takes COM5.
+    Result first = Run("props COM5 --script -", true,
+                       "click 1308\nselect 1403 \"COM6 (in use)\"\nok\n"
+                       "expect message \"The selected COM number is currently in use\"\n"
+                       "answer yes\nok\n");
+    ASSERT_EQ(first.status, 0) << first.err;
+    Result second = Run("props 'Zelkor Wave 2 Port 2 (COM6)' --script -", true,
+                        "click 1308\nselect 1403 \"COM5\"\nok\nok\n");
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_NE(Lines(registry_).find("[HKEY_LOCAL_MACHINE\\Hardware\\DeviceMap\\SerialComm]\n"
+                                    "\"COM1\"=\"COM1\"\n\"COM2\"=\"COM2\"\n"
+                                    "\"COM6\"=\"COM6\"\n\"COM5\"=\"COM5\"\n\n"),
+              std::string::npos)
+        << Lines(registry_);
+    Result list = Run("list --json");
+    EXPECT_EQ(nlohmann::json::parse(list.out)["adapters"][0]["ports"][0]["comName"], "COM6");
+    EXPECT_EQ(nlohmann::json::parse(list.out)["adapters"][0]["ports"][1]["comName"], "COM5");
+}
+
+TEST_F(LinvaneTest, PropsThatStoreNothingLeaveTheFileAsItWas) {
+    ASSERT_EQ(Run("reg import '" + Example("zelkor-wave2.reg") + "'").status, 0);
+    const std::string before = ReadFile(registry_);
+    struct Case {
+        std::string args, input;
+        int status;
+        std::string out, err;
+    };
+    const std::vector<Case> cases = {
+        {"props COM5 --script '" + Script("props-cancel.ui") + "'", "", 0,
+         "sheet \"Zelkor Wave 2 Port 1 (COM5) Properties\" ended 0", ""},
+        {"props 'Zelkor Wave 2 Port 2 (COM6)'", "", 0,
+         "entry 1301 #17 \"115200\" data=115200 selected", ""},
+        {"props COM5 --script -", "select 1301 \"19200\"\napply\nfocus 4242\n", 1,
+         "sheet \"Zelkor Wave 2 Port 1 (COM5) Properties\" applied",
+         "(standard input):3: sheet \"Zelkor Wave 2 Port 1 (COM5) Properties\" has no control 4242 "
+         "(nothing was saved)"},
+        {"props COM1", "", 1, "", "COM1 (Enum\\BIOS\\*PNP0501\\0D) gets no property page"},
+        {"props COM77", "", 1, "", "no device COM77"},
+        {"props COM5 --script -", "bogus\n", 1, "", "(standard input):1:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args + " < " + c.input);
+        Result r = Run(c.args, true, c.input);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+        EXPECT_EQ(ReadFile(registry_), before);
+    }
+}
+
+TEST_F(LinvaneTest, CommDialogHandsBackTheDcbAndNeverWritesTheFile) {
+    ASSERT_EQ(Run("reg import '" + Example("zelkor-wave2.reg") + "'").status, 0);
+    const std::string before = ReadFile(registry_);
+    struct Case {
+        std::string args, input;
+        int status;
+        uint32_t result, baud;
+    };
+    const std::vector<Case> cases = {
+        {"comm dialog COM5 --json --script -", "select 1301 \"19200\"\nok\n", 0, 0, 19200},
+        {"comm dialog COM5 --json --script -",
+         "select 1301 \"38400\"\napply\nselect 1301 \"300\"\ncancel\n", 0, 0, 38400},
+        {"comm dialog 'Zelkor Wave 2 Port 1 (COM5)' --json --script -", "cancel\n", 0, 1223, 9600},
+        {"comm dialog COM6 --json", "", 0, 1223, 115200}, // the page shown, then Cancel
+        {"comm dialog COM1 --json", "", 1, 8, 0},         // a port of no known adapter model
+        {"comm dialog COM77 --json", "", 1, 1010, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args + " < " + c.input);
+        Result r = Run(c.args, true, c.input);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        auto j = nlohmann::json::parse(r.out);
+        EXPECT_EQ(j["result"], c.result);
+        if (c.baud != 0)
+            EXPECT_EQ(j["dcb"]["BaudRate"], c.baud);
+        else
+            EXPECT_FALSE(j.contains("dcb"));
+        EXPECT_EQ(ReadFile(registry_), before);
+    }
+    Result plain = Run("comm dialog COM6 --script -", true, "dump\nok\n");
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_NE(plain.out.find("sheet \"Zelkor Wave 2 Port 2 Properties\" opened"), std::string::npos)
+        << plain.out;
+    EXPECT_EQ(plain.out.find("control 1308"), std::string::npos) << plain.out;
+    EXPECT_NE(plain.out.find("result: 0 (success)"), std::string::npos) << plain.out;
 }
 
 } // namespace

@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
     linvane::AddRegCommands(app, ctx);
     linvane::AddCommCommands(app, ctx);
     linvane::AddDeviceCommands(app, ctx);
+    linvane::AddPropsCommands(app, ctx);
     linvane::AddResourcesCommands(app, ctx);
     linvane::AddDoctorCommand(app, ctx);
 
@@ -44,7 +45,7 @@ int main(int argc, char** argv) {
     if (ctx.needsRegistry && !ctx.OpenRegistry())
         return linvane::kExitSystemError;
     int status = ctx.run();
-    if (status == linvane::kExitOk && !ctx.SaveRegistry())
+    if (status == linvane::kExitOk && !ctx.readOnly && !ctx.SaveRegistry())
         status = linvane::kExitSystemError;
     return status;
 }

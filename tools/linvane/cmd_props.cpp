@@ -1,0 +1,136 @@
+// linvane props: the tool as the platform's Device Manager. It builds the device record of
+// a port or an adapter, asks the property-page provider (liblinvprop.so) for the device's
+// pages through its exported entry point, and runs the sheet of the pages it was given
+// under a UI script.
+#include "commands.h"
+#include "inventory.h"
+#include "script.h"
+
+#include "linvhost/devinst.h"
+#include "linvhost/propsheet.h"
+#include "linvhost/regstore.h"
+#include "portlookup.h"
+#include "reglayout.h"
+
+#include <iostream>
+#include <optional>
+#include <vector>
+
+namespace linvane {
+
+namespace {
+
+namespace reg = linvhost::reg;
+using EnumPropPagesProc = int16_t (*)(_DEVICE_INFO*, LPFNADDPROPSHEETPAGE, LPARAM);
+
+// What a sheet shows when no script is given: the pages, then Cancel.
+constexpr char kLookScript[] = "dump\ncancel\n";
+
+struct Device {
+    std::string path;
+    std::string className;
+};
+
+// A port by its friendly name or port name (the first "Ports" device whose "FRIENDLYNAME",
+// else "PortName", equals the argument), else an adapter by its key path,
+// "ZelkorLinvane\NNNN" or "NNNN".
+std::optional<Device> ResolveDevice(const std::string& arg) {
+    char path[kMaxPath];
+    if (FindPortSubkey(arg.c_str(), EnumNameForDeviceSubkey, path)) {
+        std::string className = reg::ReadString(path, kValClass).value_or(kClassPorts);
+        return Device{path, className};
+    }
+    if (auto adapter = ResolveAdapter(arg))
+        return Device{*adapter, kClassAdapter};
+    return std::nullopt;
+}
+
+// The sheet's caption names the device as the Device Manager does: its friendly name,
+// else its description, else its key.
+std::string Caption(const std::string& path) {
+    for (const char* name : {kValFriendlyName, kValDeviceDesc})
+        if (auto text = reg::ReadString(path, name); text && !text->empty())
+            return *text;
+    return path;
+}
+
+struct PageList {
+    std::vector<HPROPSHEETPAGE> pages;
+};
+
+int16_t AddPage(HPROPSHEETPAGE hpage, LPARAM lParam) {
+    reinterpret_cast<PageList*>(lParam)->pages.push_back(hpage);
+    return 1;
+}
+
+int RunProps(Context& ctx, const std::string& arg, const std::optional<std::string>& script) {
+    auto enumPages = reinterpret_cast<EnumPropPagesProc>(ctx.ProviderEntry("ENUMPROPPAGES"));
+    if (!enumPages)
+        return kExitSystemError;
+    std::optional<Device> device = ResolveDevice(arg);
+    if (!device) {
+        std::cerr << "linvane: no device " << arg
+                  << " (a port's name or friendly name, or an adapter; see linvane list)\n";
+        return kExitSystemError;
+    }
+    std::string error;
+    auto user = OpenScript(script, "(look at the sheet)", kLookScript, std::cout, error);
+    if (!user) {
+        std::cerr << "linvane: " << error << "\n";
+        return kExitSystemError;
+    }
+
+    _DEVICE_INFO* lpdi = nullptr;
+    CreateDeviceRecord(&lpdi, nullptr, 0, HKEY_LOCAL_MACHINE, device->path.c_str(),
+                       device->className.c_str(), nullptr);
+    PageList list;
+    enumPages(lpdi, AddPage, reinterpret_cast<LPARAM>(&list));
+    DestroyDeviceRecord(lpdi);
+
+    if (list.pages.empty()) {
+        // A message the provider showed may have failed the script; lines left over for a
+        // sheet that never came are no error of their own.
+        if (user->Failed())
+            std::cerr << "linvane: " << user->Finish()->Message() << "\n";
+        std::cerr << "linvane: " << arg << " (" << device->path
+                  << ") gets no property page from liblinvprop.so\n";
+        return kExitSystemError;
+    }
+    const std::string caption = Caption(device->path);
+    _PROPSHEETHEADER header{PROPSHEETHEADER_V1_SIZE,
+                            PSH_PROPTITLE,
+                            nullptr,
+                            nullptr,
+                            caption.c_str(),
+                            uint32_t(list.pages.size()),
+                            0,
+                            list.pages.data()};
+    PropertySheet(&header); // what was applied is in the registry now
+    if (auto failure = user->Finish()) {
+        std::cerr << "linvane: " << failure->Message() << " (nothing was saved)\n";
+        return kExitSystemError;
+    }
+    return kExitOk;
+}
+
+} // namespace
+
+void AddPropsCommands(CLI::App& app, Context& ctx) {
+    auto* props = app.add_subcommand(
+        "props", "Show a port's or an adapter's property sheet, as the Device Manager does");
+    auto device = std::make_shared<std::string>();
+    auto script = std::make_shared<std::optional<std::string>>();
+    props
+        ->add_option("DEVICE", *device,
+                     "Port name (COM5), friendly name, or adapter (key path, "
+                     "ZelkorLinvane\\NNNN or NNNN)")
+        ->required();
+    props->add_option("--script", *script,
+                      "UI script that acts as the user ('-': standard input; default: dump the "
+                      "sheet and cancel)");
+    props->callback([&ctx, device, script] {
+        ctx.run = [&ctx, device, script] { return RunProps(ctx, *device, *script); };
+    });
+}
+
+} // namespace linvane
