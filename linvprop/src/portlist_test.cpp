@@ -1,6 +1,6 @@
 #include "portlist.h"
 
-#include "dialog_test.h"
+#include "adapter_test.h"
 #include "linvhost/draw.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "vc_cs.h"
 
-#include "dialog_test.h"
+#include "adapter_test.h"
 #include "portlist.h"
 
 #include <algorithm>

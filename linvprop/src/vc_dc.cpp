@@ -10,17 +10,12 @@
 #include "reglayout.h"
 #include "vc_cs.h"
 #include "vc_dp.h"
+#include "vc_pp.h"
 #include "vc_rp.h"
 
 #include <cstdio>
 
 int16_t kDC_Ctrl_PortRecurse = 0;
-
-// The modal Port Properties dialog over records that stay the page's: 0 after message
-// 502 when it cannot be shown, else 1 once it has closed. Declared weak until the port
-// pages are part of this library; without them a port row opens nothing.
-__attribute__((weak)) int16_t PP_View_DisplayDialog(_ModelClass* model, _PortClass* port,
-                                                    HWND hwndOwner);
 
 namespace {
 
@@ -29,7 +24,6 @@ constexpr uint16_t kMsgNoMemoryDialog = 503;       // Copy Port Settings, Renumb
 constexpr uint16_t kMsgConfigurationChanged = 513;
 constexpr uint16_t kCaptionCannotContinue = 400;
 constexpr uint16_t kCaptionAlert = 403;
-constexpr uint16_t kStyleExclamation = 1;
 
 const _FW_PageMessages<_DC_ViewClass> kDC_Ctrl_Messages = {
     .onInitDialog = DC_Ctrl_OnInitDialog,
@@ -72,14 +66,12 @@ void OpenProperties(_DC_ViewClass* self) {
         _DP_ViewClass* view = nullptr;
         DP_View_Constructor(&view, self->model);
         if (!view) {
-            MsgBoxIds(self->hWnd, kMsgNoMemoryPortSettings, kCaptionCannotContinue,
-                      kStyleExclamation);
+            MsgBoxIds(self->hWnd, kMsgNoMemoryPortSettings, kCaptionCannotContinue, kBoxWarning);
             return;
         }
         FW_RunModalDialog(view, kDP_Template, self->hWnd, DP_Ctrl_DialogProc, DP_View_Destructor);
-    } else if (!PP_View_DisplayDialog ||
-               PP_View_DisplayDialog(self->model, PortOfRow(self, row), self->hWnd) == 0) {
-        return;
+    } else if (PP_View_DisplayDialog(self->model, PortOfRow(self, row), self->hWnd) == 0) {
+        return; // message 502 has been shown
     }
     RedrawList(self);
 }
@@ -88,7 +80,7 @@ void OpenCopySettings(_DC_ViewClass* self) {
     _CS_ViewClass* view = nullptr;
     CS_View_Constructor(&view, self->model, PortOfRow(self, SelectedRow(self)), self->ports);
     if (!view) {
-        MsgBoxIds(self->hWnd, kMsgNoMemoryDialog, kCaptionCannotContinue, kStyleExclamation);
+        MsgBoxIds(self->hWnd, kMsgNoMemoryDialog, kCaptionCannotContinue, kBoxWarning);
         return;
     }
     FW_RunModalDialog(view, kCS_Template, self->hWnd, CS_Ctrl_DialogProc, CS_View_Destructor);
@@ -98,7 +90,7 @@ void OpenRenumber(_DC_ViewClass* self) {
     _RP_ViewClass* view = nullptr;
     RP_View_Constructor(&view, self->model, PortOfRow(self, SelectedRow(self)), self->ports);
     if (!view) {
-        MsgBoxIds(self->hWnd, kMsgNoMemoryDialog, kCaptionCannotContinue, kStyleExclamation);
+        MsgBoxIds(self->hWnd, kMsgNoMemoryDialog, kCaptionCannotContinue, kBoxWarning);
         return;
     }
     FW_RunModalDialog(view, kRP_Template, self->hWnd, RP_Ctrl_DialogProc, RP_View_Destructor);
@@ -112,7 +104,7 @@ void ApplyAndSave(_DC_ViewClass* self) {
     for (uint32_t i = 0; i < self->model->numPorts; ++i)
         Port_SaveToRegistry(self->ports[i]);
     if (Model_SaveToRegistry(self->model) == 1)
-        MsgBoxIds(self->hWnd, kMsgConfigurationChanged, kCaptionAlert, kStyleExclamation);
+        MsgBoxIds(self->hWnd, kMsgConfigurationChanged, kCaptionAlert, kBoxWarning);
 }
 
 } // namespace

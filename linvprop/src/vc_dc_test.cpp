@@ -1,6 +1,6 @@
 #include "vc_dc.h"
 
-#include "dialog_test.h"
+#include "adapter_test.h"
 #include "linvhost/input.h"
 #include "linvhost/regfile.h"
 #include "linvhost/user.h"
@@ -127,6 +127,35 @@ TEST_F(DeviceConfiguration, EveryButtonOpensItsDialogOverTheSelectedRow) {
         ASSERT_EQ(run.error, "");
         for (const std::string& line : c.lines)
             EXPECT_TRUE(run.Has(line)) << line;
+    }
+}
+
+TEST_F(DeviceConfiguration, PortPropertiesOnAPortRowAndItsCancelLeavesTheRecord) {
+    const struct {
+        const char* what;
+        std::string script;
+        bool saved; // port 3's DCB was written by the sheet's OK
+    } cases[] = {
+        {"double-click, 7 data bits, OK: saved by the sheet's OK",
+         "dblclick 1101 3\nselect 1302 \"7\"\nok\nok\n", true},
+        {"Properties, 7 data bits, Cancel: nothing to save",
+         "select 1101 #3\nclick 1103\nselect 1302 \"7\"\ncancel\nok\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Load();
+        Release();
+        DialogRun run = Sheet(c.script);
+        ASSERT_EQ(run.error, "");
+        EXPECT_TRUE(run.Has("dialog \"Zelkor Hub Z 8 Port 3 Properties\" opened"));
+        const reg::Key* driver =
+            reg::Find("System\\CurrentControlSet\\Services\\Class\\Ports\\0003");
+        ASSERT_NE(driver, nullptr);
+        const reg::Value* dcb = reg::FindValue(*driver, "DCB");
+        ASSERT_EQ(dcb != nullptr, c.saved);
+        if (dcb) {
+            EXPECT_EQ(dcb->data.at(18), 7); // ByteSize
+        }
     }
 }
 

@@ -1,6 +1,6 @@
 #include "vc_dp.h"
 
-#include "dialog_test.h"
+#include "adapter_test.h"
 
 #include <cstring>
 

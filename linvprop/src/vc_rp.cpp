@@ -24,7 +24,6 @@ namespace {
 
 constexpr uint16_t kMsgRenumberConflict = 507;
 constexpr uint16_t kCaptionConfirmation = 402;
-constexpr uint16_t kStyleQuestion = 3;
 
 const _FW_DialogMessages<_RP_ViewClass> kRP_Ctrl_Messages = {
     .onInitDialog = RP_Ctrl_OnInitDialog,
@@ -206,7 +205,7 @@ int16_t RP_Ctrl_VerifySettings(_RP_ViewClass* self) {
     for (uint32_t n = start; n < start + total; ++n)
         if (IsConflict(self, n))
             return MsgBoxIds(self->hWnd, kMsgRenumberConflict, kCaptionConfirmation,
-                             kStyleQuestion) == IDYES
+                             kBoxQuestion) == IDYES
                        ? 1
                        : 0;
     return 1;

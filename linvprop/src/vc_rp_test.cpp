@@ -1,7 +1,7 @@
 #include "vc_rp.h"
 
 #include "adapters.h"
-#include "dialog_test.h"
+#include "adapter_test.h"
 #include "portlist.h"
 
 #include <functional>
@@ -130,7 +130,7 @@ TEST_F(RenumberPorts, PreviewWarningsAndRenaming) {
         SCOPED_TRACE(c.what);
         Load();
         c.before();
-        Build();
+        BuildAdapter();
         c.changed(ports);
         DialogRun run = Open(c.hotport < 0 ? nullptr : ports[size_t(c.hotport)], c.script);
         ASSERT_EQ(run.error, "");

@@ -1,18 +1,10 @@
-// What the tests of linvprop's dialogs share: the library's resources, a registry loaded
+// What the tests of the adapter's dialogs add to the shared dialog test: a registry loaded
 // from a fixture, the adapter record with one port record per port as the Device
 // Configuration page holds them, and a scripted run of one modal dialog over them.
 #pragma once
 
+#include "dialogs_test.h"
 #include "framework.h"
-#include "libinit.h"
-#include "linvhost/loader.h"
-#include "linvhost/regfile.h"
-#include "linvhost/regstore.h"
-#include "model.h"
-#include "testsupport/leak_check.h"
-#include "testsupport/script_run.h"
-
-#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
@@ -52,15 +44,8 @@ struct DialogRun {
     }
 };
 
-class DialogTest : public testutil::LeakCheckedTest {
+class DialogTest : public linvproptest::DialogTest {
   protected:
-    static void SetUpTestSuite() {
-        module_ = LoadLibrary(LINV_BIN_DIR "/liblinvprop.so");
-        ASSERT_NE(module_, nullptr);
-        LibMain(module_, 0, 0);
-    }
-    static void TearDownTestSuite() { FreeLibrary(module_); }
-
     // Loads testdata/`fixture` and builds the records of adapter 0000.
     void Load(const char* fixture = "hub-z8.reg") {
         Release();
@@ -68,10 +53,10 @@ class DialogTest : public testutil::LeakCheckedTest {
         auto r = linvhost::regfile::ImportFile(
             std::string(LINV_SOURCE_DIR) + "/linvprop/src/testdata/" + fixture, {});
         ASSERT_TRUE(r.ok) << fixture;
-        Build();
+        BuildAdapter();
     }
     // Builds the records from the registry as it is now.
-    void Build() {
+    void BuildAdapter() {
         Release();
         Model_Constructor(&model, kAdapterKey, 1);
         ASSERT_NE(model, nullptr);
@@ -83,14 +68,14 @@ class DialogTest : public testutil::LeakCheckedTest {
         model->ports = ports.data();
     }
     void Release() {
-        for (_PortClass*& port : ports)
-            Port_Destructor(&port);
+        for (_PortClass*& p : ports)
+            Port_Destructor(&p);
         ports.clear();
         Model_Destructor(&model);
     }
     void TearDown() override {
         Release();
-        LeakCheckedTest::TearDown();
+        linvproptest::DialogTest::TearDown();
     }
 
     // Runs template `idTemplate` with `view` under `script`, as the page's openers run it.
@@ -108,13 +93,11 @@ class DialogTest : public testutil::LeakCheckedTest {
 
     // Saves every port in port order, as the page's Apply does.
     void SavePorts() {
-        for (_PortClass* port : ports)
-            Port_SaveToRegistry(port);
+        for (_PortClass* p : ports)
+            Port_SaveToRegistry(p);
     }
 
-    _ModelClass* model = nullptr;
     std::vector<_PortClass*> ports;
-    static inline HINSTANCE module_ = nullptr;
 };
 
 } // namespace linvtest
