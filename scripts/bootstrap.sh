@@ -3,7 +3,8 @@
 # Safe to run repeatedly: it only calls apt-get when a package is absent.
 set -euo pipefail
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
-          nlohmann-json3-dev binutils)
+          nlohmann-json3-dev binutils libfreetype-dev libfontconfig-dev libpng-dev
+          fonts-dejavu-core)
 missing=()
 for p in "${packages[@]}"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

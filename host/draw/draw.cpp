@@ -1,5 +1,9 @@
-// Headless drawing: GDI objects and recording device contexts.
+// Drawing: GDI objects and device contexts. Every context records what it draws; a
+// memory context also draws into the pixels of its bitmap, and a context made on a
+// surface (SurfaceContext) into that surface.
 #include "linvhost/draw.h"
+
+#include "linvhost/surface.h"
 
 #include "linvhost/resources.h"
 #include "linvhost/window.h"
@@ -19,9 +23,8 @@ struct linv_gdiobj {
     int selectedIn = 0; // contexts it is selected into
     int32_t height = 0; // font: character cell height in pixels
     std::string face;
-    int32_t cx = 0, cy = 0;       // bitmap size
-    std::vector<COLORREF> pixels; // bitmap, row by row from the top
-    COLORREF colour = 0;          // brush
+    linvhost::draw::Surface bitmap; // bitmap: its pixels
+    COLORREF colour = 0;            // brush
 };
 
 struct linv_dc {
@@ -31,6 +34,9 @@ struct linv_dc {
     COLORREF fg = RGB(0, 0, 0);
     COLORREF bg = RGB(255, 255, 255);
     std::vector<Op> ops;
+    // Where it draws: the selected bitmap's pixels (a memory context), a surface it was
+    // made on, or nowhere (surface null: a window's context only records).
+    linvhost::draw::Canvas canvas;
 };
 
 struct linv_rsrc {
@@ -50,9 +56,10 @@ std::unordered_set<HGLOBAL> gResourceData;
 std::map<std::pair<HINSTANCE, uint16_t>, std::unique_ptr<linv_rsrc>> gResources;
 
 HGDIOBJ Stock(linv_gdiobj::Kind kind) {
-    static linv_gdiobj font{linv_gdiobj::Font, true, 0, 16, "System", 0, 0, {}, 0};
-    static linv_gdiobj bitmap{linv_gdiobj::Bitmap, true, 0, 0, "", 1, 1, {RGB(0, 0, 0)}, 0};
-    static linv_gdiobj brush{linv_gdiobj::Brush, true, 0, 0, "", 0, 0, {}, RGB(255, 255, 255)};
+    static linv_gdiobj font{linv_gdiobj::Font, true, 0, 16, "System", {}, 0};
+    static linv_gdiobj bitmap{
+        linv_gdiobj::Bitmap, true, 0, 0, "", linvhost::draw::Surface(1, 1, RGB(0, 0, 0)), 0};
+    static linv_gdiobj brush{linv_gdiobj::Brush, true, 0, 0, "", {}, RGB(255, 255, 255)};
     switch (kind) {
     case linv_gdiobj::Font:
         return &font;
@@ -80,6 +87,8 @@ HDC NewContext(HWND hwnd, bool memory) {
     for (HGDIOBJ o : {dc->font, dc->bitmap, dc->brush})
         if (o)
             ++o->selectedIn;
+    if (memory)
+        dc->canvas.surface = &dc->bitmap->bitmap;
     gContexts.insert(dc);
     return dc;
 }
@@ -118,9 +127,7 @@ HBITMAP MakeBitmap(const BITMAPINFOHEADER& h, const uint8_t* table, const uint8_
     uint32_t colours = linvhost::res::ColourTableEntries(h.biBitCount, h.biClrUsed);
     linv_gdiobj bmp;
     bmp.kind = linv_gdiobj::Bitmap;
-    bmp.cx = cx;
-    bmp.cy = cy;
-    bmp.pixels.resize(size_t(cx) * size_t(cy));
+    bmp.bitmap = linvhost::draw::Surface(cx, cy);
     for (int32_t y = 0; y < cy; ++y) {
         int32_t srcRow = h.biHeight > 0 ? cy - 1 - y : y; // bottom-up unless the height is negative
         const uint8_t* row = bits + size_t(srcRow) * stride;
@@ -139,7 +146,7 @@ HBITMAP MakeBitmap(const BITMAPINFOHEADER& h, const uint8_t* table, const uint8_
                     c = RGB(q[2], q[1], q[0]);
                 }
             }
-            bmp.pixels[size_t(y) * size_t(cx) + size_t(x)] = c;
+            bmp.bitmap.pixels[size_t(y) * size_t(cx) + size_t(x)] = c;
         }
     }
     return NewObject(std::move(bmp));
@@ -197,6 +204,8 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ obj) {
         --prev->selectedIn;
     *slot = obj;
     ++obj->selectedIn;
+    if (obj->kind == linv_gdiobj::Bitmap)
+        dc->canvas.surface = &obj->bitmap;
     return prev;
 }
 
@@ -215,8 +224,9 @@ HGDIOBJ GetStockObject(int32_t which) {
 HFONT CreateFont(int32_t height, const char* face) {
     linv_gdiobj f;
     f.kind = linv_gdiobj::Font;
-    // A negative height is the character height: the cell adds 2 pixels of leading.
-    f.height = height < 0 ? -height + 2 : (height ? height : 16);
+    // A negative height is the character height (the em); the cell adds the face's
+    // leading. Every face name gives the one face the host has (linvhost/surface.h).
+    f.height = height < 0 ? linvhost::draw::CellHeightForEm(-height) : (height ? height : 16);
     f.face = face ? face : "";
     return NewObject(std::move(f));
 }
@@ -231,27 +241,35 @@ HBRUSH CreateSolidBrush(COLORREF colour) {
 int32_t GetTextMetrics(HDC dc, TEXTMETRIC* tm) {
     if (!Valid(dc) || !tm)
         return 0;
-    int32_t h = dc->font->height;
+    linvhost::draw::FontMetrics m = linvhost::draw::MetricsOf(dc->font->height);
     *tm = {};
-    tm->tmHeight = h;
-    tm->tmInternalLeading = h > 2 ? 2 : 0;
-    tm->tmDescent = h / 4;
-    tm->tmAscent = h - tm->tmDescent;
-    tm->tmAveCharWidth = std::max(1, h * 6 / 13);
-    tm->tmMaxCharWidth = tm->tmAveCharWidth * 2;
+    tm->tmHeight = m.height;
+    tm->tmAscent = m.ascent;
+    tm->tmDescent = m.descent;
+    tm->tmInternalLeading = m.internalLeading;
+    tm->tmAveCharWidth = m.aveCharWidth;
+    tm->tmMaxCharWidth = m.maxCharWidth;
     return 1;
 }
 
 COLORREF GetSysColor(int32_t index) {
+    // The platform's standard colour scheme.
     switch (index) {
     case COLOR_WINDOW:
     case COLOR_HIGHLIGHTTEXT:
+    case COLOR_CAPTIONTEXT:
+    case COLOR_BTNHIGHLIGHT:
         return RGB(255, 255, 255);
     case COLOR_HIGHLIGHT:
+    case COLOR_ACTIVECAPTION:
         return RGB(0, 0, 128);
     case COLOR_BTNFACE:
+    case COLOR_SCROLLBAR:
         return RGB(192, 192, 192);
+    case COLOR_3DLIGHT:
+        return RGB(223, 223, 223);
     case COLOR_GRAYTEXT:
+    case COLOR_BTNSHADOW:
         return RGB(128, 128, 128);
     default:
         return RGB(0, 0, 0);
@@ -276,6 +294,12 @@ int32_t ExtTextOut(HDC dc, int32_t x, int32_t y, UINT options, const RECT* rect,
         return 0;
     std::string s = text ? std::string(text, count) : std::string();
     bool opaque = (options & ETO_OPAQUE) && rect;
+    if (opaque)
+        linvhost::draw::FillRect(dc->canvas, *rect, dc->bg);
+    if (!s.empty()) {
+        auto canvas = (options & ETO_CLIPPED) && rect ? dc->canvas.Clipped(*rect) : dc->canvas;
+        linvhost::draw::DrawText(canvas, dc->font->height, false, x, y, s, dc->fg);
+    }
     if (s.empty()) {
         if (opaque) {
             Op op;
@@ -311,6 +335,8 @@ int32_t BitBlt(HDC dst, int32_t x, int32_t y, int32_t cx, int32_t cy, HDC src, i
                int32_t ySrc, uint32_t) {
     if (!Valid(dst) || !Valid(src))
         return 0;
+    if (src->canvas.surface && src->canvas.ox == 0 && src->canvas.oy == 0)
+        linvhost::draw::Blit(dst->canvas, x, y, cx, cy, *src->canvas.surface, xSrc, ySrc);
     Op op;
     op.kind = Op::Blit;
     op.x = x;
@@ -336,6 +362,7 @@ int32_t FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
         colour = brush->colour;
     else
         return 0;
+    linvhost::draw::FillRect(dc->canvas, *rect, colour);
     Op op;
     op.kind = Op::Fill;
     op.rect = *rect;
@@ -355,6 +382,7 @@ int32_t Rectangle(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bott
 int32_t DrawFocusRect(HDC dc, const RECT* rect) {
     if (!Valid(dc) || !rect)
         return 0;
+    linvhost::draw::FocusDots(dc->canvas, *rect);
     Op op;
     op.kind = Op::FocusRect;
     op.rect = *rect;
@@ -446,17 +474,26 @@ bool BitmapSize(HBITMAP bmp, int32_t* cx, int32_t* cy) {
     if (!Valid(bmp) || bmp->kind != linv_gdiobj::Bitmap)
         return false;
     if (cx)
-        *cx = bmp->cx;
+        *cx = bmp->bitmap.cx;
     if (cy)
-        *cy = bmp->cy;
+        *cy = bmp->bitmap.cy;
     return true;
 }
 
 COLORREF BitmapPixel(HBITMAP bmp, int32_t x, int32_t y) {
-    if (!Valid(bmp) || bmp->kind != linv_gdiobj::Bitmap || x < 0 || y < 0 || x >= bmp->cx ||
-        y >= bmp->cy)
+    if (!Valid(bmp) || bmp->kind != linv_gdiobj::Bitmap)
         return 0;
-    return bmp->pixels[size_t(y) * size_t(bmp->cx) + size_t(x)];
+    return bmp->bitmap.At(x, y);
+}
+
+const Surface* BitmapSurface(HBITMAP bmp) {
+    return Valid(bmp) && bmp->kind == linv_gdiobj::Bitmap ? &bmp->bitmap : nullptr;
+}
+
+HDC SurfaceContext(const Canvas& canvas) {
+    HDC dc = NewContext(nullptr, false);
+    dc->canvas = canvas;
+    return dc;
 }
 
 int32_t FontHeight(HFONT font) {

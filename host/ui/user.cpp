@@ -5,6 +5,7 @@
 #include "linvhost/ui.h"
 
 #include "linvhost/input.h"
+#include "linvhost/picture.h"
 #include "linvhost/propsheet.h"
 #include "linvhost/windowview.h"
 
@@ -147,6 +148,7 @@ const std::vector<std::pair<std::string, std::string>> kShapes = {
     {"apply", ""},
     {"answer", "W"},
     {"dump", ""},
+    {"picture", "T"},
     {"expect title", "T"},
     {"expect message", "T"},
     {"expect text", "NT"},
@@ -231,6 +233,8 @@ Action ParseLine(const std::string& name, int lineNo, const std::string& line, b
                 if (k != "up" && k != "down" && k != "home" && k != "end" && k != "space")
                     fail("unknown key '" + k + "' (up, down, home, end, space)");
             }
+            if (verb == "picture" && a.args[0].text.empty())
+                fail("'picture' needs a file name");
             if (verb == "answer") {
                 const std::string& k = a.args[0].text;
                 if (k != "yes" && k != "no" && k != "ok" && k != "cancel")
@@ -483,6 +487,15 @@ bool Script::Act(HWND w) {
                 return false;
             continue;
         }
+        if (a.verb == "picture") {
+            error = paint::WritePng(paint::DrawWindow(w), a.args[0].text);
+            if (!IsWindow(w))
+                return false;
+            if (error.empty())
+                continue;
+            Fail(a.line, error);
+            return false;
+        }
         if (a.verb.rfind("expect", 0) == 0) {
             error = Expect(w, a);
             if (error.empty())
@@ -510,6 +523,14 @@ int Script::Answer(const std::string& caption, const std::string& text, UINT fla
             return 0;
         }
         const Action& a = actions_[next_++];
+        if (a.verb == "picture") {
+            std::string error =
+                paint::WritePng(paint::DrawMessageBox(caption, text, flags), a.args[0].text);
+            if (error.empty())
+                continue;
+            Fail(a.line, error);
+            return 0;
+        }
         if (a.verb == "expect message") {
             if (text.rfind(a.args[0].text, 0) == 0)
                 continue;

@@ -142,6 +142,8 @@ TEST(ScriptSyntax, ErrorsNameTheLine) {
         {"expect colour \"x\"\n", "s.ui:1: expect what? (title, message or text)"},
         {"select 3 abc\n", "s.ui:1: 'select' takes a control id and an entry (\"text\" or #index)"},
         {"\"x\"\n", "s.ui:1: a line must begin with an action"},
+        {"picture\n", "s.ui:1: 'picture' takes a \"text\""},
+        {"picture \"\"\n", "s.ui:1: 'picture' needs a file name"},
         // Numbers beyond the range of ids, indices and rows are refused as they are read.
         {"select 1105 #99999999999999999999\n",
          "s.ui:1: index #99999999999999999999 is out of range (at most 2147483647)"},

@@ -84,8 +84,16 @@ Created CreateDialogWindow(HINSTANCE hinst, const res::DialogTemplate& tmpl, HWN
         HFONT font = CreateFont(-((pt * 96 + 36) / 72), tmpl.font.c_str());
         dlg->font = font;
         dlg->ownsFont = true;
-        dlg->baseY = draw::FontHeight(font);
-        dlg->baseX = std::max(1, dlg->baseY * 6 / 13);
+        // Dialog units from the font: a quarter of its average character width across,
+        // an eighth of its character height down.
+        HDC screen = GetDC(nullptr);
+        HGDIOBJ before = SelectObject(screen, font);
+        TEXTMETRIC tm;
+        GetTextMetrics(screen, &tm);
+        SelectObject(screen, before);
+        ReleaseDC(nullptr, screen);
+        dlg->baseY = std::max(1, tm.tmHeight);
+        dlg->baseX = std::max(1, tm.tmAveCharWidth);
         SendMessage(dlg, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
         if (!Alive(dlg))
             return {};

@@ -150,6 +150,8 @@ void Record(const std::string& line);
 void PaintPending();
 // Repaints one owner-drawn list, row by row.
 void Paint(HWND list);
+// Has the owner draw the rows in view into `dc`, rows `width` pixels wide.
+void PaintRows(HWND list, HDC dc, int32_t width);
 // Rows of a list that fit its height.
 int32_t VisibleRows(HWND list);
 

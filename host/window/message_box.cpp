@@ -1,6 +1,9 @@
 // Message boxes: the box is shown in the transcript, the user answers it.
 #include "internal.h"
 #include "linvhost/user.h"
+#include "linvhost/windowview.h"
+
+#include <sstream>
 
 using namespace linvhost::win;
 using linvhost::Quote;
@@ -61,6 +64,18 @@ std::string AnswerName(int answer) {
 }
 
 } // namespace
+
+namespace linvhost {
+
+std::vector<std::string> MessageBoxButtons(UINT flags) {
+    std::istringstream in(ButtonsOf(flags));
+    std::vector<std::string> names;
+    for (std::string name; in >> name;)
+        names.push_back(name);
+    return names;
+}
+
+} // namespace linvhost
 
 extern "C" {
 

@@ -15,13 +15,18 @@ int32_t VisibleRows(HWND list) {
 
 namespace {
 
-RECT RowRect(HWND list, int32_t row) {
+RECT RowRect(HWND list, int32_t row, int32_t width) {
     int32_t h = std::max(1, list->itemHeight);
     int32_t y = (row - list->top) * h;
-    return {0, y, list->rect.right - list->rect.left, y + h};
+    return {0, y, width, y + h};
 }
 
-void DrawRow(HWND list, int32_t row, UINT action, HDC dc) {
+// Width of the rows: the list's.
+int32_t RowWidth(HWND list) {
+    return list->rect.right - list->rect.left;
+}
+
+void DrawRow(HWND list, int32_t row, UINT action, HDC dc, int32_t width) {
     DRAWITEMSTRUCT dis{};
     dis.CtlType = ODT_LISTBOX;
     dis.CtlID = UINT(uint16_t(list->id));
@@ -39,9 +44,9 @@ void DrawRow(HWND list, int32_t row, UINT action, HDC dc) {
         if (!list->enabled)
             dis.itemState |= ODS_DISABLED;
         dis.itemData = item.data;
-        dis.rcItem = RowRect(list, row);
+        dis.rcItem = RowRect(list, row, width);
     } else {
-        dis.rcItem = RowRect(list, 0);
+        dis.rcItem = RowRect(list, 0, width);
         if (GetFocus() == list)
             dis.itemState |= ODS_FOCUS;
     }
@@ -51,16 +56,21 @@ void DrawRow(HWND list, int32_t row, UINT action, HDC dc) {
 
 } // namespace
 
-void Paint(HWND list) {
-    list->dirty = false;
-    HDC dc = GetDC(list);
+// Draws the rows in view.
+void PaintRows(HWND list, HDC dc, int32_t width) {
     if (list->items.empty()) {
-        DrawRow(list, -1, ODA_DRAWENTIRE, dc);
+        DrawRow(list, -1, ODA_DRAWENTIRE, dc, width);
     } else {
         int32_t end = std::min<int32_t>(int32_t(list->items.size()), list->top + VisibleRows(list));
         for (int32_t row = list->top; row < end && Alive(list); ++row)
-            DrawRow(list, row, ODA_DRAWENTIRE, dc);
+            DrawRow(list, row, ODA_DRAWENTIRE, dc, width);
     }
+}
+
+void Paint(HWND list) {
+    list->dirty = false;
+    HDC dc = GetDC(list);
+    PaintRows(list, dc, RowWidth(list));
     ReleaseDC(Alive(list) ? list : nullptr, dc);
 }
 
@@ -75,6 +85,11 @@ void PaintPending() {
 
 namespace linvhost {
 
+void DrawVisibleRows(HWND list, HDC dc, int32_t width) {
+    if (win::IsOwnerDrawnList(list))
+        win::PaintRows(list, dc, width);
+}
+
 std::vector<RowView> DrawRows(HWND list) {
     using namespace win;
     std::vector<RowView> rows;
@@ -86,7 +101,7 @@ std::vector<RowView> DrawRows(HWND list) {
         HDC dc = GetDC(list);
         int32_t savedTop = list->top;
         list->top = row; // as if scrolled into view
-        DrawRow(list, row, ODA_DRAWENTIRE, dc);
+        DrawRow(list, row, ODA_DRAWENTIRE, dc, RowWidth(list));
         if (Alive(list))
             list->top = savedTop;
         RowView r;

@@ -30,6 +30,11 @@ ControlView DescribeControl(HWND c) {
             v.entries.push_back({item.text, item.data, selected});
         }
     v.rect = c->rect;
+    v.style = c->style;
+    v.module = Alive(c->parent) ? c->parent->hinst : nullptr;
+    v.fontHeight = c->font ? draw::FontHeight(c->font) : 0;
+    v.top = c->top;
+    v.itemHeight = c->itemHeight;
     return v;
 }
 

@@ -1,7 +1,12 @@
 // Drawing: device contexts, GDI objects (fonts, bitmaps, brushes), colours, text output,
-// block transfers and rectangles. The host is headless: a device context draws nothing
-// on a screen but records every operation, so that tests and the transcript can tell
-// what a window or an owner-drawn row shows.
+// block transfers and rectangles. The host has no screen: a device context records every
+// operation, so that tests and the transcript can tell what a window or an owner-drawn
+// row shows, and draws into pixels where it has them (a memory context into its bitmap,
+// a context made on a surface into the surface; linvhost/surface.h).
+//
+// Fonts: every face name gives the one sans-serif face the host has (linvhost/surface.h);
+// GetTextMetrics reports its real metrics, with tmAveCharWidth the platform's average for
+// dialog units (the mean advance of a-z and A-Z).
 #pragma once
 
 #include "linvhost/types.h"
@@ -69,12 +74,21 @@ constexpr COLORREF RGB(uint8_t r, uint8_t g, uint8_t b) {
 }
 
 // System colour indices.
+inline constexpr int COLOR_SCROLLBAR = 0;
+inline constexpr int COLOR_ACTIVECAPTION = 2;
 inline constexpr int COLOR_WINDOW = 5;
+inline constexpr int COLOR_WINDOWFRAME = 6;
 inline constexpr int COLOR_WINDOWTEXT = 8;
+inline constexpr int COLOR_CAPTIONTEXT = 9;
 inline constexpr int COLOR_HIGHLIGHT = 13;
 inline constexpr int COLOR_HIGHLIGHTTEXT = 14;
 inline constexpr int COLOR_BTNFACE = 15;
+inline constexpr int COLOR_BTNSHADOW = 16;
 inline constexpr int COLOR_GRAYTEXT = 17;
+inline constexpr int COLOR_BTNTEXT = 18;
+inline constexpr int COLOR_BTNHIGHLIGHT = 20;
+inline constexpr int COLOR_3DDKSHADOW = 21;
+inline constexpr int COLOR_3DLIGHT = 22;
 
 // ExtTextOut options.
 inline constexpr UINT ETO_OPAQUE = 0x0002;

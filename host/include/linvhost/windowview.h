@@ -45,6 +45,11 @@ struct ControlView {
     bool ownerDrawn = false;
     std::vector<EntryView> entries; // combo boxes and lists
     RECT rect;                      // in pixels, relative to the dialog or page
+    uint32_t style = 0;             // the template's style bits
+    HINSTANCE module = nullptr;     // the module of its dialog (a picture's bitmap)
+    int32_t fontHeight = 0;         // cell height of its font, in pixels
+    int32_t top = 0;                // lists: the first row in view
+    int32_t itemHeight = 0;         // lists: the height of a row
 };
 
 struct PageView {
@@ -72,9 +77,16 @@ void PaintPendingLists();
 WindowView DescribeWindow(HWND window);
 // Describes a control. Empty (null hwnd) for a dead window.
 ControlView DescribeControl(HWND control);
+// Has the owner draw the rows of an owner-drawn list that are in view into `dc`, rows
+// `width` pixels wide from the context's origin (an empty list: its one request for no
+// item). The owner's drawing code runs: the list may be gone after.
+void DrawVisibleRows(HWND list, HDC dc, int32_t width);
 // Has the owner draw every row of an owner-drawn list into a recording context and
 // reports what each showed. The owner's drawing code runs: the list may be gone after.
 std::vector<RowView> DrawRows(HWND list);
+// The buttons of a message box of the given style (MB_...), left to right: "OK",
+// "Cancel", "Yes", ...
+std::vector<std::string> MessageBoxButtons(UINT flags);
 // The control of a dialog, page or sheet (its own controls only) with this id, or null.
 HWND ControlOf(HWND parent, int32_t id);
 

@@ -1,0 +1,215 @@
+// Text with a real font: the sans-serif face that fontconfig finds for "DejaVu Sans"
+// (the repository's bootstrap installs it), rendered by FreeType without anti-aliasing,
+// as the platform's bitmap dialog fonts were. Faces are sized by cell height, the
+// platform's text height; the metrics follow the platform's rules: the cell is the face's
+// Windows ascent plus descent, scaled; the internal leading is the cell less the em.
+//
+// Without any font (no fontconfig match, or a file FreeType cannot read) the metrics are
+// estimated from the cell height and texts draw nothing, so a machine without fonts still
+// runs every dialog and only its pictures lack text.
+#include "linvhost/surface.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace linvhost::draw {
+namespace {
+
+struct Glyph {
+    int32_t left = 0, top = 0, width = 0, rows = 0, advance = 0;
+    std::vector<uint8_t> ink; // 1 where the glyph covers a pixel, row by row
+};
+
+// The font file fontconfig finds for a family and weight; "" when none.
+std::string Match(const char* name) {
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name));
+    if (!pattern)
+        return "";
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    std::string file;
+    FcChar8* path = nullptr;
+    if (match && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch)
+        file = reinterpret_cast<const char*>(path);
+    if (match)
+        FcPatternDestroy(match);
+    FcPatternDestroy(pattern);
+    return file;
+}
+
+// Both weights are looked up once; fontconfig is then shut down, so that it holds no
+// memory for the rest of the process.
+std::string FindFontFile(bool bold) {
+    static const std::pair<std::string, std::string> files = [] {
+        std::pair<std::string, std::string> f;
+        if (FcInit()) {
+            f = {Match("DejaVu Sans"), Match("DejaVu Sans:bold")};
+            FcFini();
+        }
+        return f;
+    }();
+    return bold ? files.second : files.first;
+}
+
+FT_Library Library() {
+    static FT_Library lib = [] {
+        FT_Library l = nullptr;
+        return FT_Init_FreeType(&l) == 0 ? l : nullptr;
+    }();
+    return lib;
+}
+
+// One face at one cell height.
+class SizedFace {
+  public:
+    SizedFace(int32_t cellHeight, bool bold) {
+        cellHeight = std::max(1, cellHeight);
+        std::string file = FindFontFile(bold);
+        if (Library() && !file.empty() && FT_New_Face(Library(), file.c_str(), 0, &face_) == 0) {
+            auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face_, FT_SFNT_OS2));
+            double asc = os2 ? os2->usWinAscent : face_->ascender;
+            double desc = os2 ? os2->usWinDescent : -face_->descender;
+            double em = double(cellHeight) * face_->units_per_EM / (asc + desc);
+            FT_Set_Char_Size(face_, 0, FT_F26Dot6(std::lround(em * 64)), 72, 72);
+            m_.height = cellHeight;
+            m_.ascent = int32_t(std::lround(cellHeight * asc / (asc + desc)));
+            m_.descent = cellHeight - m_.ascent;
+            m_.internalLeading = std::max(0, cellHeight - int32_t(std::lround(em)));
+            int32_t sum = 0;
+            for (char c = 'a'; c <= 'z'; ++c)
+                sum += GlyphOf(uint8_t(c)).advance + GlyphOf(uint8_t(c - 'a' + 'A')).advance;
+            m_.aveCharWidth = std::max(1, (sum + 26) / 52);
+            int32_t widest = 0;
+            for (int c = 32; c < 256; ++c)
+                widest = std::max(widest, GlyphOf(uint8_t(c)).advance);
+            m_.maxCharWidth = widest;
+        } else {
+            face_ = nullptr;
+            m_.height = cellHeight;
+            m_.descent = cellHeight / 4;
+            m_.ascent = cellHeight - m_.descent;
+            m_.internalLeading = cellHeight > 2 ? 2 : 0;
+            m_.aveCharWidth = std::max(1, cellHeight * 6 / 13);
+            m_.maxCharWidth = m_.aveCharWidth * 2;
+        }
+    }
+    ~SizedFace() {
+        if (face_)
+            FT_Done_Face(face_);
+    }
+    SizedFace(const SizedFace&) = delete;
+    SizedFace& operator=(const SizedFace&) = delete;
+
+    const FontMetrics& Metrics() const { return m_; }
+
+    // Characters are bytes read as Latin-1.
+    const Glyph& GlyphOf(uint8_t c) {
+        auto& slot = glyphs_[c];
+        if (slot)
+            return *slot;
+        slot.emplace();
+        Glyph& g = *slot;
+        if (!face_) {
+            g.advance = m_.aveCharWidth;
+            return g;
+        }
+        if (FT_Load_Char(face_, c, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0)
+            return g;
+        FT_GlyphSlot s = face_->glyph;
+        g.advance = int32_t((s->advance.x + 32) >> 6);
+        g.left = s->bitmap_left;
+        g.top = s->bitmap_top;
+        g.width = int32_t(s->bitmap.width);
+        g.rows = int32_t(s->bitmap.rows);
+        g.ink.resize(size_t(g.width) * size_t(g.rows));
+        for (int32_t y = 0; y < g.rows; ++y) {
+            const uint8_t* row = s->bitmap.buffer + y * s->bitmap.pitch;
+            for (int32_t x = 0; x < g.width; ++x) {
+                bool on = s->bitmap.pixel_mode == FT_PIXEL_MODE_MONO
+                              ? (row[x / 8] >> (7 - x % 8)) & 1
+                              : row[x] >= 128;
+                g.ink[size_t(y) * size_t(g.width) + size_t(x)] = on;
+            }
+        }
+        return g;
+    }
+
+  private:
+    FT_Face face_ = nullptr;
+    FontMetrics m_;
+    std::array<std::optional<Glyph>, 256> glyphs_;
+};
+
+SizedFace& Face(int32_t cellHeight, bool bold) {
+    static std::map<std::pair<int32_t, bool>, std::unique_ptr<SizedFace>> faces;
+    auto& slot = faces[{cellHeight, bold}];
+    if (!slot)
+        slot = std::make_unique<SizedFace>(cellHeight, bold);
+    return *slot;
+}
+
+// The face's Windows ascent and descent as fractions of its em: {0, 0} without a face.
+std::pair<double, double> AscentDescentPerEm() {
+    static std::pair<double, double> parts = [] {
+        std::pair<double, double> p{0, 0};
+        std::string file = FindFontFile(false);
+        FT_Face face = nullptr;
+        if (Library() && !file.empty() && FT_New_Face(Library(), file.c_str(), 0, &face) == 0) {
+            auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+            double asc = os2 ? os2->usWinAscent : face->ascender;
+            double desc = os2 ? os2->usWinDescent : -face->descender;
+            p = {asc / face->units_per_EM, desc / face->units_per_EM};
+            FT_Done_Face(face);
+        }
+        return p;
+    }();
+    return parts;
+}
+
+} // namespace
+
+int32_t CellHeightForEm(int32_t em) {
+    auto [asc, desc] = AscentDescentPerEm();
+    if (asc <= 0)
+        return em + 2; // no font: the usual two pixels of leading
+    return int32_t(std::lround(em * asc) + std::lround(em * desc));
+}
+
+FontMetrics MetricsOf(int32_t cellHeight, bool bold) {
+    return Face(cellHeight, bold).Metrics();
+}
+
+int32_t TextWidth(int32_t cellHeight, bool bold, std::string_view text) {
+    SizedFace& f = Face(cellHeight, bold);
+    int32_t w = 0;
+    for (char c : text)
+        w += f.GlyphOf(uint8_t(c)).advance;
+    return w;
+}
+
+void DrawText(const Canvas& c, int32_t cellHeight, bool bold, int32_t x, int32_t y,
+              std::string_view text, COLORREF colour) {
+    SizedFace& f = Face(cellHeight, bold);
+    int32_t baseline = y + f.Metrics().ascent;
+    for (char ch : text) {
+        const Glyph& g = f.GlyphOf(uint8_t(ch));
+        for (int32_t gy = 0; gy < g.rows; ++gy)
+            for (int32_t gx = 0; gx < g.width; ++gx)
+                if (g.ink[size_t(gy) * size_t(g.width) + size_t(gx)])
+                    SetPixel(c, x + g.left + gx, baseline - g.top + gy, colour);
+        x += g.advance;
+    }
+}
+
+} // namespace linvhost::draw

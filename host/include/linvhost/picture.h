@@ -1,0 +1,26 @@
+// Pictures of what a user sees: a dialog, a property sheet or a message box drawn in
+// pixels in the platform's classic look, and written as a PNG file.
+#pragma once
+
+#include "linvhost/surface.h"
+#include "linvhost/window.h"
+
+#include <string>
+
+namespace linvhost::paint {
+
+// Draws a dialog or property sheet (its active page) with its frame and caption. The
+// owners of owner-drawn lists draw their rows, so their code runs. Empty for a dead
+// window.
+draw::Surface DrawWindow(HWND window);
+// Draws a message box of the given style (MB_...): icon, text, buttons.
+draw::Surface DrawMessageBox(const std::string& caption, const std::string& text, UINT flags);
+// The cell height of the font dialogs and message boxes use when they name none.
+int32_t DialogFontHeight();
+
+// Writes a surface as a PNG file (8-bit RGB). The file appears whole or not at all.
+// Returns "" on success, else the reason ("cannot write /x/y.png: No such file or
+// directory").
+std::string WritePng(const draw::Surface& surface, const std::string& path);
+
+} // namespace linvhost::paint

@@ -1,0 +1,314 @@
+// Painting of the standard controls: buttons, check boxes and radio buttons, group boxes,
+// edit fields, static texts and pictures, combo boxes and list boxes with scroll bars.
+#include "paint/paint.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace linvhost::paint {
+namespace {
+
+constexpr int32_t kCheckSize = 13;   // a check box's square
+constexpr int32_t kRadioSize = 12;   // a radio button's circle
+constexpr int32_t kScrollWidth = 16; // a vertical scroll bar, and a combo box's button
+constexpr int32_t kTextGap = 4;      // between a check mark's box and its text
+
+COLORREF Sys(int index) {
+    return GetSysColor(index);
+}
+
+int32_t Width(const ControlView& v) {
+    return v.rect.right - v.rect.left;
+}
+int32_t Height(const ControlView& v) {
+    return v.rect.bottom - v.rect.top;
+}
+
+RECT Inflate(const RECT& r, int32_t d) {
+    return {r.left - d, r.top - d, r.right + d, r.bottom + d};
+}
+
+void CheckMark(const Canvas& c, int32_t x, int32_t y, COLORREF colour) {
+    // The tick: 7 pixels wide, each column 3 pixels high, falling then rising.
+    static const int32_t kTops[7] = {2, 3, 4, 3, 2, 1, 0};
+    for (int32_t i = 0; i < 7; ++i)
+        draw::FillRect(c, {x + i, y + kTops[i], x + i + 1, y + kTops[i] + 3}, colour);
+}
+
+void PaintCheckBox(const Canvas& c, const ControlView& v, int32_t fh) {
+    int32_t h = Height(v);
+    int32_t top = (h - kCheckSize) / 2;
+    RECT box{0, top, kCheckSize, top + kCheckSize};
+    RECT inner = SunkenEdge(c, box);
+    draw::FillRect(c, inner, Sys(v.enabled ? COLOR_WINDOW : COLOR_BTNFACE));
+    if (v.check)
+        CheckMark(c, inner.left + 1, inner.top + 1,
+                  Sys(v.enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
+    RECT text{kCheckSize + kTextGap, 0, Width(v), h};
+    RECT used =
+        DrawLabel(c, fh, text, v.text, {Align::Left, true, true, !v.enabled, Sys(COLOR_BTNTEXT)});
+    if (v.focused)
+        draw::FocusDots(c, Inflate(used, 1));
+}
+
+void PaintRadio(const Canvas& c, const ControlView& v, int32_t fh) {
+    int32_t h = Height(v);
+    int32_t top = (h - kRadioSize) / 2;
+    // Rings of the circle: the outer pair shaded as a sunken edge.
+    for (int32_t y = 0; y < kRadioSize; ++y)
+        for (int32_t x = 0; x < kRadioSize; ++x) {
+            double dx = x - 5.5, dy = y - 5.5;
+            double d = dx * dx + dy * dy;
+            bool upperLeft = dx + dy < 0;
+            COLORREF colour;
+            if (d >= 6.0 * 6.0)
+                continue;
+            if (d >= 5.0 * 5.0)
+                colour = Sys(upperLeft ? COLOR_BTNSHADOW : COLOR_BTNHIGHLIGHT);
+            else if (d >= 4.0 * 4.0)
+                colour = Sys(upperLeft ? COLOR_3DDKSHADOW : COLOR_3DLIGHT);
+            else if (v.check && d < 2.0 * 2.0)
+                colour = Sys(v.enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
+            else
+                colour = Sys(v.enabled ? COLOR_WINDOW : COLOR_BTNFACE);
+            draw::SetPixel(c, x, top + y, colour);
+        }
+    RECT text{kRadioSize + kTextGap + 1, 0, Width(v), h};
+    RECT used =
+        DrawLabel(c, fh, text, v.text, {Align::Left, true, true, !v.enabled, Sys(COLOR_BTNTEXT)});
+    if (v.focused)
+        draw::FocusDots(c, Inflate(used, 1));
+}
+
+void PaintGroupBox(const Canvas& c, const ControlView& v, int32_t fh) {
+    EtchedEdge(c, {0, fh / 2, Width(v), Height(v)});
+    if (v.text.empty())
+        return;
+    int32_t w = draw::TextWidth(fh, false, ShownText(v.text));
+    draw::FillRect(c, {6, 0, 8 + w + 2, fh}, Sys(COLOR_BTNFACE));
+    DrawLabel(c, fh, {8, 0, 8 + w, fh}, v.text,
+              {Align::Left, false, false, !v.enabled, Sys(COLOR_BTNTEXT)});
+}
+
+Align EditAlign(uint32_t style) {
+    switch (style & 0x3u) {
+    case ES_CENTER:
+        return Align::Centre;
+    case ES_RIGHT:
+        return Align::Right;
+    default:
+        return Align::Left;
+    }
+}
+
+void PaintEdit(const Canvas& c, const ControlView& v, int32_t fh) {
+    RECT inner = SunkenEdge(c, {0, 0, Width(v), Height(v)});
+    draw::FillRect(c, inner, Sys(v.enabled ? COLOR_WINDOW : COLOR_BTNFACE));
+    RECT text{inner.left + 1, inner.top, inner.right - 1, inner.bottom};
+    // An edit field shows its text as typed: "&" is no mnemonic there.
+    std::string shown;
+    for (char ch : v.text)
+        shown += ch == '&' ? std::string("&&") : std::string(1, ch);
+    RECT used = DrawLabel(c, fh, text, shown,
+                          {EditAlign(v.style), false, true, false,
+                           Sys(v.enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT)});
+    if (v.focused) {
+        int32_t x = v.text.empty() ? text.left : used.right;
+        draw::FillRect(c, {x, used.top, x + 1, used.top + fh}, Sys(COLOR_WINDOWTEXT));
+    }
+}
+
+Align StaticAlign(uint32_t style) {
+    switch (style & SS_TYPEMASK) {
+    case SS_CENTER:
+        return Align::Centre;
+    case SS_RIGHT:
+        return Align::Right;
+    default:
+        return Align::Left;
+    }
+}
+
+void PaintPicture(const Canvas& c, const ControlView& v) {
+    if ((v.style & SS_TYPEMASK) != SS_BITMAP)
+        return;
+    char* end = nullptr;
+    long id = std::strtol(v.text.c_str(), &end, 10);
+    if (v.text.empty() || *end || id <= 0 || id > 0xFFFF)
+        return;
+    HBITMAP bmp = LoadBitmap(v.module, MAKEINTRESOURCE(uint16_t(id)));
+    if (const draw::Surface* s = draw::BitmapSurface(bmp))
+        draw::Blit(c, 0, 0, s->cx, s->cy, *s, 0, 0);
+    if (bmp)
+        DeleteObject(bmp);
+}
+
+// Height of a combo box's field: what it shows when closed.
+int32_t ComboFieldHeight(const ControlView& v, int32_t fh) {
+    return std::min(Height(v), fh + 8);
+}
+
+void PaintCombo(const Canvas& c, const ControlView& v, int32_t fh) {
+    int32_t h = ComboFieldHeight(v, fh);
+    RECT inner = SunkenEdge(c, {0, 0, Width(v), h});
+    draw::FillRect(c, inner, Sys(v.enabled ? COLOR_WINDOW : COLOR_BTNFACE));
+    RECT button{inner.right - kScrollWidth, inner.top, inner.right, inner.bottom};
+    draw::FillRect(c, button, Sys(COLOR_BTNFACE));
+    RaisedEdge(c, button);
+    Arrow(c, button, true, Sys(v.enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+    std::string text = v.text;
+    if (v.kind == "droplist") {
+        text.clear();
+        for (const EntryView& e : v.entries)
+            if (e.selected)
+                text = e.text;
+    }
+    std::string shown;
+    for (char ch : text)
+        shown += ch == '&' ? std::string("&&") : std::string(1, ch);
+    RECT field{inner.left + 1, inner.top + 1, button.left - 1, inner.bottom - 1};
+    bool highlight = v.focused && v.kind == "droplist" && v.enabled;
+    if (highlight)
+        draw::FillRect(c, field, Sys(COLOR_HIGHLIGHT));
+    COLORREF colour = !v.enabled  ? Sys(COLOR_GRAYTEXT)
+                      : highlight ? Sys(COLOR_HIGHLIGHTTEXT)
+                                  : Sys(COLOR_WINDOWTEXT);
+    RECT textRect{field.left + 2, field.top, field.right - 1, field.bottom};
+    RECT used = DrawLabel(c, fh, textRect, shown, {Align::Left, false, true, false, colour});
+    if (highlight)
+        draw::FocusDots(c, field);
+    else if (v.focused && v.enabled) {
+        int32_t x = text.empty() ? textRect.left : used.right;
+        draw::FillRect(c, {x, used.top, x + 1, used.top + fh}, Sys(COLOR_WINDOWTEXT));
+    }
+}
+
+void PaintList(const Canvas& c, const ControlView& v, int32_t fh) {
+    RECT inner = SunkenEdge(c, {0, 0, Width(v), Height(v)});
+    draw::FillRect(c, inner, Sys(COLOR_WINDOW));
+    RECT client = ListClientRect(v);
+    int32_t rowH = std::max(1, v.itemHeight);
+    int32_t shown = std::max(1, (client.bottom - client.top) / rowH);
+    if (ListScrolls(v))
+        PaintScrollBar(c, {client.right, inner.top, inner.right, inner.bottom},
+                       int32_t(v.entries.size()), shown, v.top);
+    if (v.ownerDrawn)
+        return;
+    Canvas rows = c.Inner(client);
+    int32_t width = client.right - client.left;
+    for (int32_t i = v.top; i < int32_t(v.entries.size()); ++i) {
+        int32_t y = (i - v.top) * rowH;
+        if (y >= client.bottom - client.top)
+            break;
+        const EntryView& e = v.entries[size_t(i)];
+        RECT row{0, y, width, y + rowH};
+        if (e.selected)
+            draw::FillRect(rows, row, Sys(COLOR_HIGHLIGHT));
+        std::string shownText;
+        for (char ch : e.text)
+            shownText += ch == '&' ? std::string("&&") : std::string(1, ch);
+        COLORREF colour = !v.enabled   ? Sys(COLOR_GRAYTEXT)
+                          : e.selected ? Sys(COLOR_HIGHLIGHTTEXT)
+                                       : Sys(COLOR_WINDOWTEXT);
+        DrawLabel(rows, fh, {2, y, width, y + rowH}, shownText,
+                  {Align::Left, false, true, false, colour});
+        if (v.focused && e.selected)
+            draw::FocusDots(rows, row);
+    }
+}
+
+} // namespace
+
+RECT ListClientRect(const ControlView& v) {
+    RECT r{2, 2, Width(v) - 2, Height(v) - 2};
+    if (ListScrolls(v))
+        r.right -= kScrollWidth;
+    return r;
+}
+
+bool ListScrolls(const ControlView& v) {
+    if (!(v.style & WS_VSCROLL))
+        return false;
+    int32_t rowH = std::max(1, v.itemHeight);
+    return int64_t(v.entries.size()) * rowH > Height(v) - 4;
+}
+
+void PaintScrollBar(const Canvas& c, const RECT& r, int32_t total, int32_t shown, int32_t top) {
+    int32_t w = r.right - r.left;
+    RECT up{r.left, r.top, r.right, r.top + w};
+    RECT down{r.left, r.bottom - w, r.right, r.bottom};
+    // The track: a fine checkerboard of the highlight and the face colour.
+    for (int32_t y = up.bottom; y < down.top; ++y)
+        for (int32_t x = r.left; x < r.right; ++x)
+            draw::SetPixel(c, x, y, Sys((x + y) % 2 ? COLOR_BTNHIGHLIGHT : COLOR_SCROLLBAR));
+    for (int i = 0; i < 2; ++i) {
+        const RECT& b = i ? down : up;
+        draw::FillRect(c, b, Sys(COLOR_BTNFACE));
+        RaisedEdge(c, b);
+        Arrow(c, b, i == 1, Sys(COLOR_BTNTEXT));
+    }
+    int32_t track = down.top - up.bottom;
+    if (total <= shown || track <= 0)
+        return;
+    int32_t thumb = std::max(8, int32_t(int64_t(track) * shown / total));
+    thumb = std::min(thumb, track);
+    int32_t maxTop = std::max(1, total - shown);
+    int32_t y = up.bottom + int32_t(int64_t(track - thumb) * std::clamp(top, 0, maxTop) / maxTop);
+    RECT t{r.left, y, r.right, y + thumb};
+    draw::FillRect(c, t, Sys(COLOR_BTNFACE));
+    RaisedEdge(c, t);
+}
+
+void PaintButton(const Canvas& c, const ControlView& v, int32_t fh, bool pressed) {
+    RECT r{0, 0, Width(v), Height(v)};
+    draw::FillRect(c, r, Sys(COLOR_BTNFACE));
+    RECT face = r;
+    if (v.kind == "default-button") {
+        // The default button's extra black frame.
+        Edge(c, r, Sys(COLOR_WINDOWFRAME), Sys(COLOR_WINDOWFRAME));
+        face = Inflate(r, -1);
+    }
+    if (pressed && v.kind == "default-button") {
+        Edge(c, face, Sys(COLOR_BTNSHADOW), Sys(COLOR_BTNSHADOW));
+        face = Inflate(face, -2);
+    } else {
+        face = pressed ? PressedEdge(c, face) : RaisedEdge(c, face);
+    }
+    RECT text = face;
+    if (pressed) {
+        text.left += 1;
+        text.top += 1;
+        text.right += 1;
+        text.bottom += 1;
+    }
+    DrawLabel(c, fh, text, v.text, {Align::Centre, false, true, !v.enabled, Sys(COLOR_BTNTEXT)});
+    if (v.focused)
+        draw::FocusDots(c, Inflate(face, -1));
+}
+
+void PaintControl(const Canvas& c, const ControlView& v, int32_t fh) {
+    if (!v.visible)
+        return;
+    const std::string kind = v.kind.substr(0, v.kind.find(' '));
+    if (kind == "button" || kind == "default-button")
+        PaintButton(c, v, fh, false);
+    else if (kind == "checkbox" || kind == "auto-checkbox")
+        PaintCheckBox(c, v, fh);
+    else if (kind == "radio")
+        PaintRadio(c, v, fh);
+    else if (kind == "groupbox")
+        PaintGroupBox(c, v, fh);
+    else if (kind == "edit")
+        PaintEdit(c, v, fh);
+    else if (kind == "static")
+        DrawLabel(c, fh, {0, 0, Width(v), Height(v)}, v.text,
+                  {StaticAlign(v.style), true, false, !v.enabled, Sys(COLOR_WINDOWTEXT)});
+    else if (kind == "picture")
+        PaintPicture(c, v);
+    else if (kind == "combobox" || kind == "droplist")
+        PaintCombo(c, v, fh);
+    else if (kind == "listbox" || kind == "multilist")
+        PaintList(c, v, fh);
+}
+
+} // namespace linvhost::paint

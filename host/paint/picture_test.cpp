@@ -1,0 +1,156 @@
+#include "linvhost/picture.h"
+
+#include "linvhost/propsheet.h"
+#include "paint/paint.h"
+#include "testsupport/leak_check.h"
+#include "testsupport/script_run.h"
+#include "testsupport/templates.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstring>
+#include <filesystem>
+
+using namespace testutil;
+namespace paint = linvhost::paint;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint16_t kDialog = 400;
+constexpr COLORREF kCaption = RGB(0, 0, 128);
+constexpr COLORREF kHighlight = RGB(0, 0, 128);
+
+// A PNG read back: its size and pixels (0x00BBGGRR).
+linvhost::draw::Surface ReadPng(const std::string& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return {};
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr))
+        return {};
+    linvhost::draw::Surface s(int32_t(image.width), int32_t(image.height));
+    for (size_t i = 0; i < s.pixels.size(); ++i)
+        s.pixels[i] = RGB(rgb[i * 3], rgb[i * 3 + 1], rgb[i * 3 + 2]);
+    return s;
+}
+
+// An owner-drawn list of three rows, row 1 selected, each row filled with its colours.
+int16_t ListProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+    switch (msg) {
+    case WM_INITDIALOG:
+        for (LPARAM i = 0; i < 3; ++i)
+            SendDlgItemMessage(h, 1003, LB_ADDSTRING, 0, i);
+        SendDlgItemMessage(h, 1003, LB_SETCURSEL, 1, 0);
+        return 1;
+    case WM_DRAWITEM: {
+        auto* d = reinterpret_cast<DRAWITEMSTRUCT*>(l);
+        if (int32_t(d->itemID) < 0)
+            return 1;
+        bool sel = d->itemState & ODS_SELECTED;
+        SetBkColor(d->hDC, GetSysColor(sel ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+        SetTextColor(d->hDC, GetSysColor(sel ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+        ExtTextOut(d->hDC, d->rcItem.left + 1, d->rcItem.top, ETO_OPAQUE | ETO_CLIPPED, &d->rcItem,
+                   "COM5", 4, nullptr);
+        return 1;
+    }
+    case WM_COMMAND:
+        if (w == IDOK || w == IDCANCEL)
+            EndDialog(h, INT_PTR(w));
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+int16_t AskProc(HWND h, UINT msg, WPARAM w, LPARAM) {
+    if (msg == WM_COMMAND && w == 20)
+        MessageBox(h, "Really do it?", "Confirmation Required", MB_YESNO | MB_ICONQUESTION);
+    if (msg == WM_COMMAND && (w == IDOK || w == IDCANCEL))
+        EndDialog(h, INT_PTR(w));
+    return msg == WM_INITDIALOG;
+}
+
+class PictureTest : public LeakCheckedTest {
+  protected:
+    void SetUp() override {
+        ControlTemplate list = List(1003, LBS_OWNERDRAWFIXED | LBS_NOTIFY);
+        list.x = 10;
+        list.y = 10;
+        ControlTemplate ok = Button(1, "OK", BS_DEFPUSHBUTTON);
+        ok.x = 140;
+        ok.y = 10;
+        linvhost::res::ResourceSet r;
+        r.dialogs.push_back(Dialog(kDialog, "Ports", {list, ok, Button(20, "Ask")}));
+        module = linvhost::res::CreateTestModule(std::move(r));
+        dir = fs::temp_directory_path() / ("linvpic-" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        fs::remove_all(dir);
+        linvhost::res::DestroyTestModule(module);
+        LeakCheckedTest::TearDown();
+    }
+    std::string Path(const char* name) const { return (dir / name).string(); }
+    HINSTANCE module = nullptr;
+    fs::path dir;
+};
+
+TEST_F(PictureTest, ADialogIsWrittenWithItsFrameControlsAndOwnerDrawnRows) {
+    ScriptRun run("picture \"" + Path("ports.png") + "\"\nok\n");
+    EXPECT_EQ(DialogBoxParam(module, MAKEINTRESOURCE(kDialog), nullptr, ListProc, 0), IDOK);
+    EXPECT_EQ(run.Error(), std::nullopt);
+    auto s = ReadPng(Path("ports.png"));
+    // The dialog's 200 x 120 units in the font's units, plus frame and caption.
+    HDC dc = GetDC(nullptr);
+    HFONT font = CreateFont(-11, "MS Shell Dlg");
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRIC tm;
+    GetTextMetrics(dc, &tm);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    ReleaseDC(nullptr, dc);
+    ASSERT_EQ(s.cx, paint::FrameWidth(200 * tm.tmAveCharWidth / 4));
+    ASSERT_EQ(s.cy, paint::FrameHeight(120 * tm.tmHeight / 8));
+    EXPECT_EQ(s.At(paint::kBorder + 1, paint::kBorder + 1), kCaption);
+    // Row 1 of the list, drawn by its owner in the highlight colour, inside the list's
+    // border (2 pixels) at its place in the dialog.
+    int32_t x = paint::kBorder + 10 * tm.tmAveCharWidth / 4 + 2;
+    int32_t y = paint::kBorder + paint::kCaptionHeight + 10 * tm.tmHeight / 8 + 2;
+    EXPECT_EQ(s.At(x + 40, y + tm.tmHeight + tm.tmHeight - 1), kHighlight); // row 1's bottom
+    EXPECT_EQ(s.At(x + 40, y + tm.tmHeight - 1), RGB(255, 255, 255));       // row 0's
+    EXPECT_EQ(s.At(x + 40, y + 2 * tm.tmHeight), RGB(255, 255, 255));       // row 2's top
+}
+
+TEST_F(PictureTest, AMessageBoxIsWrittenWhileItWaits) {
+    ScriptRun run("click 20\npicture \"" + Path("box.png") + "\"\nanswer yes\nok\n");
+    EXPECT_EQ(DialogBoxParam(module, MAKEINTRESOURCE(kDialog), nullptr, AskProc, 0), IDOK);
+    EXPECT_EQ(run.Error(), std::nullopt);
+    auto s = ReadPng(Path("box.png"));
+    auto drawn =
+        paint::DrawMessageBox("Confirmation Required", "Really do it?", MB_YESNO | MB_ICONQUESTION);
+    ASSERT_EQ(s.cx, drawn.cx);
+    EXPECT_EQ(s.pixels, drawn.pixels);
+    // Two buttons side by side on the bottom row, the first with the default's black frame;
+    // the question icon at the top left.
+    int32_t left = paint::kBorder, top = paint::kBorder + paint::kCaptionHeight;
+    int32_t by = s.cy - paint::kBorder - 12 - paint::kButtonHeight;
+    int32_t bx = left + (s.cx - 2 * paint::kBorder - 2 * paint::kButtonWidth - 6) / 2;
+    EXPECT_EQ(s.At(bx, by + 5), RGB(0, 0, 0));
+    EXPECT_EQ(s.At(bx + paint::kButtonWidth + 6, by + 5), RGB(255, 255, 255));
+    EXPECT_EQ(s.At(left + 12 + 16, top + 12 + 1), RGB(0, 0, 0));       // the icon's outline
+    EXPECT_EQ(s.At(left + 12 + 4, top + 12 + 16), RGB(255, 255, 255)); // its white disc
+}
+
+TEST_F(PictureTest, APictureThatCannotBeWrittenStopsTheRunAtItsLine) {
+    std::string path = Path("missing/dir.png");
+    ScriptRun run("\npicture \"" + path + "\"\nok\n");
+    EXPECT_EQ(DialogBoxParam(module, MAKEINTRESOURCE(kDialog), nullptr, ListProc, 0), -1);
+    EXPECT_EQ(run.Error(), "test.ui:2: cannot write " + path + ": No such file or directory");
+    EXPECT_TRUE(fs::is_empty(dir)); // nothing half-written
+}
+
+} // namespace
