@@ -63,6 +63,7 @@ void GenerateRegistry(unsigned adapters, unsigned portsPerAdapter) {
     const std::string model = "Zelkor Wave 16";
     const std::string driverRoot = "System\\CurrentControlSet\\Services\\Class\\";
     unsigned port = 0;
+    reg::Key& serialMap = *reg::Create("Hardware\\DeviceMap\\SerialComm");
     for (unsigned a = 0; a < adapters; ++a) {
         const std::string number = Format("%04u", a);
         reg::Key& adapter = *reg::Create("Enum\\Root\\ZelkorLinvane\\" + number);
@@ -88,6 +89,7 @@ void GenerateRegistry(unsigned adapters, unsigned portsPerAdapter) {
             const std::string driver = Format("Ports\\%04u", port);
             reg::SetValue(device, "Driver", kSz, Sz(driver));
             reg::SetValue(*reg::Create(driverRoot + driver), "DCB", kBinary, Dcb(9600));
+            reg::SetValue(serialMap, comName, kSz, Sz(comName, true));
         }
     }
 }

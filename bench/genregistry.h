@@ -15,11 +15,12 @@ namespace linvbench {
 //       "DeviceDesc", "FRIENDLYNAME", "Class"="Ports", "Driver"="Ports\PPPP"
 //   System\CurrentControlSet\Services\Class\Ports\PPPP          28-byte "DCB"
 //   System\CurrentControlSet\Services\Class\ZelkorLinvane\NNNN  adapter driver key (empty)
+//   Hardware\DeviceMap\SerialComm                 the serial device map: one value per
+//       port, named by its port name and holding it
 // NNNN is the adapter number, nnnn the child (port) number on its adapter and PPPP the
 // port's number over all adapters, in four figures (more when needed). Ports are named
-// COM5 upward over all adapters (past COM256 for large counts). The serial device map is
-// left out: a real system has at most 256 entries there, and one key with thousands of
-// values measures the store's value lookup rather than persistence.
+// COM5 upward over all adapters (past COM256 for large counts), so the serial device map
+// of a large site is one key with many thousand values.
 void GenerateRegistry(unsigned adapters, unsigned portsPerAdapter);
 
 } // namespace linvbench

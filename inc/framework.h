@@ -59,10 +59,11 @@ template <class View> struct _FW_DialogMessages {
     // Properties dialog nulls its model and port so that its destructor frees the view alone).
     void (*detach)(View* self) = nullptr;
     _FW_OwnerDrawMessages<View> ownerDraw = {};
-    // The view the module's constructor built last (klpView). The font, measure and draw
-    // messages that come before the initialise message, while slot 8 is still empty, go
-    // to it; without it they get the default answers.
-    View* const* lastBuilt = nullptr;
+    // The view the module's constructor built last (klpView), as this module's view type:
+    // a function, so that modules sharing one untyped variable each read it as their own.
+    // The font, measure and draw messages that come before the initialise message, while
+    // slot 8 is still empty, go to it; without it they get the default answers.
+    View* (*lastBuilt)() = nullptr;
 };
 
 // A property-sheet page (FW_PageDlgProc, the inner procedure under FW_PageDlgProcWrapper).
@@ -178,7 +179,7 @@ int16_t FW_DialogProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam,
     default:
         break;
     }
-    View* early = self ? self : (msg != WM_VKEYTOITEM && m.lastBuilt ? *m.lastBuilt : nullptr);
+    View* early = self ? self : (msg != WM_VKEYTOITEM && m.lastBuilt ? m.lastBuilt() : nullptr);
     LRESULT answer = 0;
     if (FW_OnOwnerDrawMessage(early, msg, wParam, lParam, m.ownerDraw, &answer))
         return int16_t(answer);

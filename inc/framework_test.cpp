@@ -137,7 +137,7 @@ const _FW_DialogMessages<_TV_ViewClass> kTV_Ctrl_MessagesB = {
         .onVKeyToItem = [](_TV_ViewClass*, UINT, HWND, uint16_t) -> int16_t { return -1; },
         .onSetFont = [](_TV_ViewClass* self, HFONT, uint16_t) { gEarlyViews.push_back(self); },
     },
-    .lastBuilt = &klpView,
+    .lastBuilt = [] { return klpView; },
 };
 
 int16_t TV_Ctrl_DialogProcB(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {

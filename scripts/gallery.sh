@@ -52,21 +52,29 @@ cancel
 cancel
 UI
 
-# The templates of the property-page provider, each under a procedure that carries no
-# logic of the system: how each page and dialog is laid out.
-template() { # NAME NUMBER [--page]
-    local name=$1 number=$2
-    shift 2
-    run "$name" resources linvprop --dialog "$number" "$@" <<UI
-picture "$PWD/$out/$name.png"
+# The adapter's sheet: the Device Configuration page with its tree of ports, and the
+# dialogs it opens over the selected row.
+run device-configuration props 0000 <<UI
+select 1101 #3
+picture "$PWD/$out/device-configuration.png"
+click 1103
+picture "$PWD/$out/port-properties.png"
+cancel
+click 1104
+select-rows 1003 1 2 5
+picture "$PWD/$out/copy-port-settings.png"
+cancel
+click 1105
+deselect-rows 1012 5
+select 1011 "COM20"
+picture "$PWD/$out/renumber-ports.png"
+cancel
+select 1101 #0
+click 1103
+picture "$PWD/$out/device-properties.png"
+cancel
 cancel
 UI
-}
-template device-configuration-template 156 --page
-template port-properties-template 131
-template copy-port-settings-template 111
-template renumber-ports-template 146
-template device-properties-template 166
 
 echo "gallery: pictures written to $out/"
 ls "$out"

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -90,6 +91,14 @@ std::atomic<unsigned> gTempCounter{0};
 } // namespace
 
 bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string& error) {
+    return WriteFileAtomic(
+        path, [bytes](const PieceWriter& write, std::string&) { return write(bytes); }, error);
+}
+
+bool WriteFileAtomic(
+    const std::string& path,
+    const std::function<bool(const PieceWriter& write, std::string& error)>& produce,
+    std::string& error) {
     error.clear();
     std::string temp;
     int fd = -1;
@@ -113,8 +122,22 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::strin
     if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
         ::fchmod(fd, st.st_mode & 07777) != 0)
         return fail("cannot set the permissions");
-    if (!WriteAll(fd, bytes))
-        return fail("cannot write");
+    int writeError = 0;
+    const PieceWriter write = [&](std::string_view piece) {
+        if (WriteAll(fd, piece))
+            return true;
+        writeError = errno;
+        return false;
+    };
+    if (!produce(write, error)) {
+        if (writeError != 0) {
+            errno = writeError;
+            return fail("cannot write");
+        }
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return false;
+    }
     if (::fsync(fd) != 0)
         return fail("cannot flush");
     if (::close(fd) != 0) {
@@ -130,8 +153,40 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::strin
     return SyncFolder(FolderOf(path), error);
 }
 
-std::unique_ptr<RegistrySession>
-RegistrySession::Open(const std::string& path, std::string_view defaultText, std::string& error) {
+namespace {
+
+bool Lock(int fd, int operation, const std::string& lockPath, std::string& error) {
+    while (::flock(fd, operation) != 0) {
+        if (errno == EINTR)
+            continue;
+        error = SysError(lockPath, "cannot lock", errno);
+        return false;
+    }
+    return true;
+}
+
+// Removes the temporary files of saves that were killed before their rename
+// ("<path>.tmp.<pid>.<n>"). Only under the exclusive lock: no save is then under way.
+void RemoveLeftoverTemporaries(const std::string& path) {
+    std::string folder = FolderOf(path);
+    size_t slash = path.find_last_of('/');
+    std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp.";
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        std::string_view name = entry->d_name;
+        if (name.size() > prefix.size() && name.substr(0, prefix.size()) == prefix)
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
+} // namespace
+
+std::unique_ptr<RegistrySession> RegistrySession::Open(const std::string& path,
+                                                       std::string_view defaultText,
+                                                       std::string& error, Access access) {
     error.clear();
     if (path.empty()) {
         error = "no registry file given";
@@ -148,19 +203,27 @@ RegistrySession::Open(const std::string& path, std::string_view defaultText, std
     std::unique_ptr<RegistrySession> session(new RegistrySession());
     session->path_ = path;
     session->lockFd_ = fd; // released by the destructor, also on the failures below
-    while (::flock(fd, LOCK_EX) != 0) {
-        if (errno == EINTR)
-            continue;
-        error = SysError(lockPath, "cannot lock", errno);
+    session->access_ = access;
+    const bool reading = access == Access::readOnly;
+    if (!Lock(fd, reading ? LOCK_SH : LOCK_EX, lockPath, error))
+        return nullptr;
+    const regfile::ImportOptions load{.skipBadLines = false, .replace = true, .exact = true};
+    struct stat st {};
+    int statError = ::stat(path.c_str(), &st) == 0 ? 0 : errno;
+    if (statError == ENOENT && reading) {
+        // Creating the file needs the exclusive lock; another command may create it first.
+        if (!Lock(fd, LOCK_EX, lockPath, error))
+            return nullptr;
+        statError = ::stat(path.c_str(), &st) == 0 ? 0 : errno;
+    }
+    if (statError != 0 && statError != ENOENT) {
+        error = SysError(path, "cannot reach the registry file", statError);
         return nullptr;
     }
-    const regfile::ImportOptions load{.skipBadLines = false, .replace = true};
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        if (errno != ENOENT) {
-            error = SysError(path, "cannot reach the registry file", errno);
-            return nullptr;
-        }
+    const bool exists = statError == 0;
+    if (!reading)
+        RemoveLeftoverTemporaries(path);
+    if (!exists) {
         regfile::ImportResult r = regfile::ImportBytes(defaultText, path + " (default)", load);
         if (!r.ok) {
             error = r.problems.empty() ? path + ": the default text is refused"
@@ -178,6 +241,10 @@ RegistrySession::Open(const std::string& path, std::string_view defaultText, std
         }
     }
     session->loadedChanges_ = reg::ChangeCount();
+    if (reading) { // loaded: the file is no longer read
+        ::close(session->lockFd_);
+        session->lockFd_ = -1;
+    }
     return session;
 }
 
@@ -185,23 +252,35 @@ bool RegistrySession::Save(std::string& error) {
     error.clear();
     if (reg::ChangeCount() == loadedChanges_)
         return true;
-    std::string text;
-    std::string badPath;
-    if (regfile::ExportTo("", text, &badPath) != regfile::ExportStatus::ok) {
-        error = path_ + ": cannot be saved: a name holds a NUL, CR or LF: ";
-        for (unsigned char c : badPath) {
-            if (c >= 0x20 && c != 0x7F) {
-                error += static_cast<char>(c);
-            } else {
-                static constexpr char kDigits[] = "0123456789abcdef";
-                error += "\\x";
-                error += kDigits[c >> 4];
-                error += kDigits[c & 15];
-            }
-        }
+    if (access_ == Access::readOnly) {
+        error = path_ + ": opened for reading only: the changes are not saved";
         return false;
     }
-    if (!WriteFileAtomic(path_, text, error))
+    // The text goes to the temporary file as it is made: a large registry is never held
+    // twice in memory.
+    auto produce = [this](const PieceWriter& write, std::string& why) {
+        std::string badPath;
+        switch (regfile::ExportInPieces("", write, &badPath)) {
+        case regfile::ExportStatus::ok:
+            return true;
+        case regfile::ExportStatus::unwritableName:
+            why = path_ + ": cannot be saved: a name holds a NUL, CR or LF: ";
+            for (unsigned char c : badPath) {
+                if (c >= 0x20 && c != 0x7F) {
+                    why += static_cast<char>(c);
+                } else {
+                    static constexpr char kDigits[] = "0123456789abcdef";
+                    why += "\\x";
+                    why += kDigits[c >> 4];
+                    why += kDigits[c & 15];
+                }
+            }
+            return false;
+        default:
+            return false; // a failed write: the writer says why
+        }
+    };
+    if (!WriteFileAtomic(path_, produce, error))
         return false;
     loadedChanges_ = reg::ChangeCount();
     return true;

@@ -271,4 +271,42 @@ TEST_F(RegDiskTest, ASecondSessionWaitsForTheLock) {
     EXPECT_TRUE(reg::Find("Second"));
 }
 
+// A reading session holds the lock only while it loads (a writer in the same process then
+// opens at once) and refuses to save a change. A writing session clears the temporary
+// files that killed saves left, and saves a registry larger than one export piece whole.
+TEST_F(RegDiskTest, ReadingSessionsAndLeftoversOfKilledSaves) {
+    std::string error;
+    {
+        auto writer = RegistrySession::Open(path_, kDefault, error);
+        ASSERT_TRUE(writer) << error;
+        reg::Key& big = *reg::Create("Big");
+        for (int i = 0; i < 40000; ++i)
+            reg::SetValue(big, "value " + std::to_string(i), 3, std::vector<uint8_t>(16, 7));
+        ASSERT_TRUE(writer->Save(error)) << error;
+    }
+    const std::string saved = ReadAll(path_);
+    ASSERT_GT(saved.size(), 2u << 20);
+    EXPECT_EQ(saved, *linvhost::regfile::ExportText(""));
+
+    auto reader =
+        RegistrySession::Open(path_, kDefault, error, linvhost::regdisk::Access::readOnly);
+    ASSERT_TRUE(reader) << error;
+    EXPECT_EQ(*linvhost::regfile::ExportText(""), saved); // loaded whole, piece by piece
+    EXPECT_TRUE(reader->Save(error));                     // nothing changed: nothing to save
+    reg::Create("Changed");
+    EXPECT_FALSE(reader->Save(error));
+    EXPECT_EQ(error, path_ + ": opened for reading only: the changes are not saved");
+    EXPECT_EQ(ReadAll(path_), saved);
+    ASSERT_TRUE(RegistrySession::Open(path_, kDefault, error)) << error; // not blocked
+
+    WriteAll(path_ + ".tmp.4242.0", "half a save");
+    WriteAll(path_ + ".tmp.4242.1", "");
+    WriteAll(dir_ + "/other.reg.tmp.1.0", "not ours");
+    ASSERT_TRUE(RegistrySession::Open(path_, kDefault, error, linvhost::regdisk::Access::readOnly));
+    EXPECT_EQ(Entries().size(), 5u); // a reader leaves them
+    ASSERT_TRUE(RegistrySession::Open(path_, kDefault, error)) << error;
+    EXPECT_EQ(Entries(),
+              (std::vector<std::string>{"other.reg.tmp.1.0", "system.reg", "system.reg.lock"}));
+}
+
 } // namespace

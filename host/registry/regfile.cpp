@@ -21,24 +21,35 @@
 // (either header; a file starting with the UTF-16LE byte-order mark is decoded to
 // Latin-1 first), lines ending in LF, CR LF or CR; blank lines; comment lines starting with
 // ";"; leading blanks before any line; key lines [HKEY_LOCAL_MACHINE\...] (the root name in
-// any case) and [-HKEY_LOCAL_MACHINE\...] (delete the key and everything below it, not an
-// error when absent); value lines "name"=... or @=... with blanks allowed around "=", whose
-// data is "text" (type 1: the text and a NUL), dword:XXXXXXXX (type 4: 1 to 8 hex figures,
-// 4 bytes little-endian), hex:... (type 3), hex(n):... (type n, 1 to 8 hex figures), or "-"
-// (delete the value). hex data is a comma-separated list of bytes of 1 or 2 hex figures;
-// a line ending in "\" continues on the next line. Only \\ and \" are escapes. The
-// merge follows the file: a key line creates the key with its missing ancestors; a value
-// line sets (or replaces, keeping its place) the value.
+// any case; at most 512 names deep) and [-HKEY_LOCAL_MACHINE\...] (delete the key and
+// everything below it, not an error when absent); value lines "name"=... or @=... with blanks
+// allowed around "=", whose data is "text" (type 1: the text and a NUL), dword:XXXXXXXX (type 4: 1
+// to 8 hex figures, 4 bytes little-endian), hex:... (type 3), hex(n):... (type n, 1 to 8 hex
+// figures), or "-" (delete the value). hex data is a comma-separated list of bytes of 1 or 2 hex
+// figures, blanks allowed around each, a comma allowed after the last; a line ending in "\"
+// continues on the next line that is neither blank nor a comment. A comment (";" to the
+// end of the line) may follow any value's data and a continuing "\". In quoted names and
+// text, \\ and \" stand for themselves and \n for a line feed (as Wine's regedit writes
+// it); a name holding a NUL or a line feed cannot be saved, so its line is bad.
+// String data given in hex (types 1, 2 and 7) is held as the registry editors hold it: under
+// the version 5.00 header it is UTF-16LE and becomes Latin-1 (a character above U+00FF or
+// an odd number of bytes makes the line bad), and data that does not end in a NUL gets
+// one (ImportOptions::exact keeps it as it is); empty data stays empty. The merge follows
+// the file: a key line creates the key with its missing ancestors; a value line sets (or
+// replaces, keeping its place) the value.
 #include "linvhost/regfile.h"
 #include "linvhost/regstore.h"
 #include "linvhost/types.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <fcntl.h>
+#include <functional>
+#include <memory>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,8 +62,13 @@ constexpr std::string_view kRootName = "HKEY_LOCAL_MACHINE";
 constexpr std::string_view kEol = "\r\n";
 constexpr std::string_view kHexBreak = "\\\r\n  ";
 constexpr size_t kMaxKeyName = 255;
+// As on the platform; it also bounds the text of a key's ancestors, each of which is
+// written with its full path.
+constexpr size_t kMaxKeyDepth = 512;
 constexpr size_t kHexWrapColumn = 77;
 constexpr char kHexDigits[] = "0123456789abcdef";
+constexpr uint32_t kRegExpandSz = 2;
+constexpr uint32_t kRegMultiSz = 7;
 
 bool IsPrintable(uint8_t c) {
     return c >= 0x20 && c <= 0x7E;
@@ -74,14 +90,19 @@ std::string_view TrimRight(std::string_view s) {
     return s.substr(0, n);
 }
 
+// Value of each byte as a hex figure, -1 for the others.
+constexpr auto kHexValues = [] {
+    std::array<int8_t, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[c] = c >= '0' && c <= '9'   ? static_cast<int8_t>(c - '0')
+                   : c >= 'a' && c <= 'f' ? static_cast<int8_t>(c - 'a' + 10)
+                   : c >= 'A' && c <= 'F' ? static_cast<int8_t>(c - 'A' + 10)
+                                          : int8_t{-1};
+    return table;
+}();
+
 int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    return kHexValues[static_cast<unsigned char>(c)];
 }
 
 bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
@@ -203,7 +224,10 @@ void AppendHex(std::string& out, uint32_t type, const std::vector<uint8_t>& data
 
 class Exporter {
   public:
-    Exporter(std::string& out, std::string* badPath) : out_(out), badPath_(badPath) {}
+    // With a sink, the text is handed to it in pieces as it is made; `out` then holds at
+    // most about one piece at a time.
+    Exporter(std::string& out, std::string* badPath, const ExportSink* sink = nullptr)
+        : out_(out), badPath_(badPath), sink_(sink) {}
 
     ExportStatus Run(const reg::Key& top) {
         out_.clear();
@@ -246,11 +270,23 @@ class Exporter {
             if (!AddName(*child) || !WriteKey(*child))
                 return ExportStatus::unwritableName;
             stack.push_back({child, 0, path_.size()}); // `frame` is not used past this
+            if (sink_ && out_.size() >= kExportPiece && !Flush())
+                return ExportStatus::writeFailed;
         }
+        if (sink_ && !Flush())
+            return ExportStatus::writeFailed;
         return ExportStatus::ok;
     }
 
   private:
+    static constexpr size_t kExportPiece = 1 << 20;
+
+    bool Flush() {
+        bool ok = (*sink_)(out_);
+        out_.clear();
+        return ok;
+    }
+
     bool Fail(std::string_view valueName, bool isValue) {
         if (badPath_) {
             *badPath_ = path_;
@@ -311,11 +347,15 @@ class Exporter {
 
     std::string& out_;
     std::string* badPath_;
+    const ExportSink* sink_;
     std::string path_;
 };
 
 // ---------------------------------------------------------------------------------------
 // Import
+
+// Told, during a single-pass parse, that the text before an offset is no longer needed.
+using TextReleaser = std::function<void(size_t offset)>;
 
 struct Op {
     enum Kind : uint8_t { kKey, kDeleteKey, kValue, kDeleteValue };
@@ -360,23 +400,100 @@ bool DecodeUtf16(std::string_view bytes, std::string& out, std::vector<BadChar>&
     return true;
 }
 
+// Applies parsed ops to the store, one at a time, in the order of the file. Keys come parent first,
+// so consecutive key lines share most of their path: the keys of the previous path are kept and
+// only the differing tail is looked up (or created).
+class Applier {
+  public:
+    void Apply(Op& op) {
+        switch (op.kind) {
+        case Op::kKey:
+            current_ = CreateKey(op.text);
+            break;
+        case Op::kDeleteKey:
+            reg::DeleteTree(op.text);
+            chain_.clear(); // may have held deleted keys
+            current_ = nullptr;
+            break;
+        case Op::kValue:
+            if (current_)
+                reg::SetValue(*current_, op.text, op.type, std::move(op.data));
+            break;
+        case Op::kDeleteValue:
+            if (current_)
+                reg::DeleteValue(*current_, op.text);
+            break;
+        }
+    }
+
+  private:
+    struct Level {
+        size_t end; // end of this level's name in previous_
+        reg::Key* key;
+    };
+
+    reg::Key* CreateKey(std::string_view path) {
+        size_t keep = 0;
+        while (keep < chain_.size()) {
+            size_t start = keep == 0 ? 0 : chain_[keep - 1].end + 1;
+            size_t end = chain_[keep].end;
+            if (end > path.size() || (end < path.size() && path[end] != '\\') ||
+                path.substr(start, end - start) != previous_.substr(start, end - start))
+                break;
+            ++keep;
+        }
+        chain_.resize(keep);
+        reg::Key* key = keep ? chain_.back().key : &reg::Root();
+        size_t pos = keep ? chain_.back().end + 1 : 0;
+        while (pos < path.size()) {
+            size_t end = path.find('\\', pos);
+            if (end == std::string_view::npos)
+                end = path.size();
+            key = reg::CreateChild(*key, path.substr(pos, end - pos));
+            if (!key) {
+                chain_.clear();
+                return nullptr;
+            }
+            chain_.push_back({end, key});
+            pos = end + 1;
+        }
+        previous_.assign(path); // a copy: the text it came from may be released
+        return key;
+    }
+
+    std::vector<Level> chain_;
+    std::string previous_;
+    reg::Key* current_ = nullptr;
+};
+
 class Parser {
   public:
-    Parser(std::string_view text, const std::string& file, bool skipBadLines,
-           const std::vector<BadChar>& badChars, std::vector<Problem>& problems)
-        : text_(text), file_(file), skip_(skipBadLines), badChars_(badChars), problems_(problems) {}
+    // With `applier` null the parser only checks the file; otherwise each accepted line's
+    // op goes to the applier as soon as it is parsed, so that no list of ops is held in
+    // memory. A refused file changes nothing: a merge parses twice, checking first; a
+    // replacing load builds a new tree and keeps the old one until the end.
+    Parser(std::string_view text, const std::string& file, const ImportOptions& options,
+           const std::vector<BadChar>& badChars, std::vector<Problem>& problems, Applier* applier,
+           const TextReleaser* release = nullptr)
+        : text_(text), file_(file), skip_(options.skipBadLines), exact_(options.exact),
+          badChars_(badChars), problems_(problems), applier_(applier), release_(release) {}
 
-    // Parses the whole text into ops(); false when the file is refused as a whole.
+    // Parses the whole text; false when the file is refused as a whole.
     bool Run() {
-        ops_.reserve(text_.size() / 32 + 16); // about one op per line
         std::string_view line;
         if (!NextLine(line) || (TrimRight(line) != kHeader4 && TrimRight(line) != kHeader5)) {
             Report(1, "not a registry file: the first line is not \"REGEDIT4\" or \"" +
                           std::string(kHeader5) + "\"");
             return false;
         }
+        unicode_ = TrimRight(line) == kHeader5;
         state_ = kNoKey;
         while (NextLine(line)) {
+            // Nothing before the current line is looked at again (the applier keeps copies).
+            if (release_ && lineStart_ >= released_ + kReleaseStep) {
+                (*release_)(lineStart_);
+                released_ = lineStart_;
+            }
             std::string_view s = TrimLeft(line);
             if (TrimRight(s).empty() || s[0] == ';')
                 continue;
@@ -385,13 +502,11 @@ class Parser {
             std::string reason;
             bool good;
             bool keyLine = s[0] == '[';
+            Op op;
+            unescapedUsed_ = 0;
             if (keyLine) {
-                Op op;
                 good = ParseKeyLine(s, op, reason);
-                if (good)
-                    ops_.push_back(std::move(op));
             } else if (s[0] == '"' || s[0] == '@') {
-                Op op;
                 good = ParseValueLine(s, op, reason);
                 if (state_ == kRefusedKey)
                     continue; // dropped with its key
@@ -399,15 +514,11 @@ class Parser {
                     good = false;
                     reason = "value outside a key (no key line before it)";
                 }
-                if (good)
-                    ops_.push_back(std::move(op));
             } else {
                 good = false;
                 reason = "unrecognized line";
             }
             if (const BadChar* bad = FindBadChar(start, pos_)) {
-                if (good)
-                    ops_.pop_back();
                 good = false;
                 char buf[64];
                 std::snprintf(buf, sizeof buf, "character U+%04X cannot be held in Latin-1",
@@ -415,17 +526,18 @@ class Parser {
                 reason = buf;
             }
             if (keyLine)
-                state_ = !good ? kRefusedKey : ops_.back().kind == Op::kKey ? kInKey : kNoKey;
+                state_ = !good ? kRefusedKey : op.kind == Op::kKey ? kInKey : kNoKey;
             if (!good) {
                 Report(lineNo, std::move(reason));
                 if (!skip_)
                     return false;
+                continue;
             }
+            if (applier_)
+                applier_->Apply(op);
         }
         return true;
     }
-
-    std::vector<Op>& ops() { return ops_; }
 
   private:
     enum State { kNoKey, kInKey, kRefusedKey };
@@ -440,14 +552,9 @@ class Parser {
             return false;
         const char* begin = text_.data() + pos_;
         const char* end = text_.data() + text_.size();
-        // The next LF is remembered, so that a file of CR line ends is not searched for an
-        // LF again on every line.
-        if (nextLf_ < begin) {
-            auto lf = static_cast<const char*>(std::memchr(begin, '\n', end - begin));
-            nextLf_ = lf ? lf : end;
-        }
-        auto cr = static_cast<const char*>(std::memchr(begin, '\r', nextLf_ - begin));
-        const char* stop = cr ? cr : nextLf_;
+        const char* stop = begin;
+        while (stop != end && *stop != '\n' && *stop != '\r')
+            ++stop;
         line = std::string_view(begin, static_cast<size_t>(stop - begin));
         lineStart_ = pos_;
         if (stop != end)
@@ -486,7 +593,11 @@ class Parser {
         if (slash != std::string_view::npos) {
             path = inner.substr(slash + 1);
             size_t start = 0;
-            for (;;) {
+            for (size_t depth = 1;; ++depth) {
+                if (depth > kMaxKeyDepth) {
+                    reason = "key path deeper than 512 levels";
+                    return false;
+                }
                 size_t end = path.find('\\', start);
                 size_t len = (end == std::string_view::npos ? path.size() : end) - start;
                 if (len == 0) {
@@ -501,6 +612,10 @@ class Parser {
                     break;
                 start = end + 1;
             }
+        }
+        if (path.find('\0') != std::string_view::npos) {
+            reason = "a key name cannot hold a NUL";
+            return false;
         }
         if (remove && path.empty()) {
             reason = "the root key cannot be deleted";
@@ -525,13 +640,12 @@ class Parser {
             rest = s.substr(i + 1);
             return true;
         }
-        std::string& out = scratch_;
+        std::string& out = unescaped_[unescapedUsed_++ % 2];
         out.assign(s.data() + 1, i - 1);
         while (i < n) {
             char c = s[i];
             if (c == '"') {
-                owned_.push_back(out);
-                result = owned_.back();
+                result = out;
                 rest = s.substr(i + 1);
                 return true;
             }
@@ -539,11 +653,11 @@ class Parser {
                 if (i + 1 == n)
                     break;
                 char e = s[i + 1];
-                if (e != '\\' && e != '"') {
+                if (e != '\\' && e != '"' && e != 'n') {
                     reason = std::string("unknown escape \"\\") + e + "\"";
                     return false;
                 }
-                out.push_back(e);
+                out.push_back(e == 'n' ? '\n' : e);
                 i += 2;
                 continue;
             }
@@ -563,6 +677,9 @@ class Parser {
             rest = s.substr(1);
         } else if (!ParseQuoted(s, op.text, rest, reason)) {
             return false;
+        } else if (!NameWritable(op.text)) {
+            reason = "a value name cannot hold a NUL or a line break";
+            return false;
         }
         rest = TrimLeft(rest);
         if (rest.empty() || rest[0] != '=') {
@@ -570,8 +687,7 @@ class Parser {
             return false;
         }
         rest = TrimLeft(rest.substr(1));
-        std::string_view tail = TrimRight(rest);
-        if (tail == "-") {
+        if (!rest.empty() && rest[0] == '-' && EndsLine(rest.substr(1))) {
             op.kind = Op::kDeleteValue;
             return true;
         }
@@ -580,29 +696,33 @@ class Parser {
             std::string_view text, after;
             if (!ParseQuoted(rest, text, after, reason))
                 return false;
-            if (!TrimRight(after).empty()) {
+            if (!EndsLine(after)) {
                 reason = "unexpected text after the string";
                 return false;
             }
-            op.type = 1;
+            op.type = REG_SZ;
             op.data.reserve(text.size() + 1);
             op.data.assign(text.begin(), text.end());
             op.data.push_back(0);
             return true;
         }
         if (StartsWithNoCase(rest, "dword:")) {
+            std::string_view figures = TrimLeft(rest.substr(6));
+            size_t n = 0;
+            while (n < figures.size() && HexValue(figures[n]) >= 0)
+                ++n;
             uint32_t v;
-            if (!ParseHex32(tail.substr(6), v)) {
+            if (!ParseHex32(figures.substr(0, n), v) || !EndsLine(figures.substr(n))) {
                 reason = "bad dword (1 to 8 hex figures expected)";
                 return false;
             }
-            op.type = 4;
+            op.type = REG_DWORD;
             op.data = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
                        static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
             return true;
         }
         if (StartsWithNoCase(rest, "hex:")) {
-            op.type = 3;
+            op.type = REG_BINARY;
             return ParseHexList(rest.substr(4), op.data, reason);
         }
         if (StartsWithNoCase(rest, "hex(")) {
@@ -613,10 +733,46 @@ class Parser {
                 SkipContinuation(rest);
                 return false;
             }
-            return ParseHexList(rest.substr(close + 2), op.data, reason);
+            return ParseHexList(rest.substr(close + 2), op.data, reason) &&
+                   FinishStringData(op, reason);
         }
         reason = "unknown value data (expected \"text\", dword:, hex:, hex(n): or -)";
         return false;
+    }
+
+    // String data written as hex (types 1, 2 and 7) is held as the editors hold it: text
+    // in a version 5.00 file is UTF-16LE and becomes the store's Latin-1, and data that
+    // does not end in a NUL gets one. Other types are kept byte for byte.
+    bool FinishStringData(Op& op, std::string& reason) {
+        if (op.type != REG_SZ && op.type != kRegExpandSz && op.type != kRegMultiSz)
+            return true;
+        std::vector<uint8_t>& data = op.data;
+        if (unicode_) {
+            if (data.size() % 2 != 0) {
+                reason = "string data of a version 5.00 file must be whole UTF-16 characters";
+                return false;
+            }
+            for (size_t i = 0; i < data.size(); i += 2) {
+                if (data[i + 1] != 0) {
+                    char buf[64];
+                    std::snprintf(buf, sizeof buf, "character U+%04X cannot be held in Latin-1",
+                                  static_cast<unsigned>(data[i] | data[i + 1] << 8));
+                    reason = buf;
+                    return false;
+                }
+                data[i / 2] = data[i];
+            }
+            data.resize(data.size() / 2);
+        }
+        if (!exact_ && !data.empty() && data.back() != 0)
+            data.push_back(0);
+        return true;
+    }
+
+    // What may follow a value's data on its line: blanks, then nothing or a comment.
+    static bool EndsLine(std::string_view rest) {
+        rest = TrimLeft(rest);
+        return rest.empty() || rest[0] == ';';
     }
 
     // After a bad hex line: the continuation lines that belong to it.
@@ -632,8 +788,9 @@ class Parser {
         return false;
     }
 
-    // Comma-separated bytes of 1 or 2 hex figures; a "\" at the end of a line continues the
-    // list on the next line.
+    // Comma-separated bytes of 1 or 2 hex figures, blanks allowed around them. A comment
+    // (";") ends the list, and so may a comma. A "\" (then blanks or a comment) at the
+    // end of a line continues the list on the next line that is not blank or a comment.
     bool ParseHexList(std::string_view line, std::vector<uint8_t>& data, std::string& reason) {
         data.reserve(line.size() / 3 + 1);
         const char* p = line.data();
@@ -642,19 +799,15 @@ class Parser {
         for (;;) {
             while (p != end && IsBlank(*p))
                 ++p;
-            if (p == end) {
-                if (afterComma)
-                    return BadHex(line, reason, "it ends with a comma");
+            if (p == end || *p == ';')
                 return true;
-            }
             if (*p == '\\') {
-                ++p;
-                while (p != end && IsBlank(*p))
-                    ++p;
-                if (p != end)
+                if (!EndsLine(std::string_view(p + 1, static_cast<size_t>(end - p - 1))))
                     return BadHex(line, reason, "text after \"\\\"");
-                if (!NextLine(line))
-                    return BadHex(line, reason, "continued past the end");
+                do {
+                    if (!NextLine(line))
+                        return BadHex(line, reason, "continued past the end");
+                } while (EndsLine(line));
                 p = line.data();
                 end = p + line.size();
                 continue;
@@ -672,7 +825,7 @@ class Parser {
             } else {
                 data.push_back(static_cast<uint8_t>(hi));
             }
-            if (p != end && !IsBlank(*p) && *p != ',' && *p != '\\')
+            if (p != end && !IsBlank(*p) && *p != ',' && *p != '\\' && *p != ';')
                 return BadHex(line, reason, "a byte is not 1 or 2 hex figures");
             afterComma = false;
             while (p != end && IsBlank(*p))
@@ -687,85 +840,22 @@ class Parser {
     std::string_view text_;
     const std::string& file_;
     bool skip_;
+    bool exact_;
     const std::vector<BadChar>& badChars_;
     std::vector<Problem>& problems_;
-    std::vector<Op> ops_;
-    std::deque<std::string> owned_; // unescaped names (stable addresses)
-    std::string scratch_;
+    Applier* applier_;
+    bool unicode_ = false; // a version 5.00 file: string data in hex is UTF-16LE
+    // Unescaped strings of the current line: a value line has two at most (name, text).
+    std::string unescaped_[2];
+    unsigned unescapedUsed_ = 0;
     size_t pos_ = 0;
-    const char* nextLf_ = nullptr;
     size_t lineStart_ = 0;
+    const TextReleaser* release_;
+    size_t released_ = 0;
+    static constexpr size_t kReleaseStep = 1 << 20;
     size_t lineNo_ = 0;
     size_t badIndex_ = 0;
     State state_ = kNoKey;
-};
-
-// Applies parsed ops to the store. Keys come parent first, so consecutive key lines share
-// most of their path: the keys of the previous path are kept and only the differing tail
-// is looked up (or created).
-class Applier {
-  public:
-    void Run(std::vector<Op>& ops) {
-        reg::Key* current = nullptr;
-        for (Op& op : ops) {
-            switch (op.kind) {
-            case Op::kKey:
-                current = CreateKey(op.text);
-                break;
-            case Op::kDeleteKey:
-                reg::DeleteTree(op.text);
-                chain_.clear(); // may have held deleted keys
-                current = nullptr;
-                break;
-            case Op::kValue:
-                if (current)
-                    reg::SetValue(*current, op.text, op.type, std::move(op.data));
-                break;
-            case Op::kDeleteValue:
-                if (current)
-                    reg::DeleteValue(*current, op.text);
-                break;
-            }
-        }
-    }
-
-  private:
-    struct Level {
-        size_t end; // end of this level's name in previous_
-        reg::Key* key;
-    };
-
-    reg::Key* CreateKey(std::string_view path) {
-        size_t keep = 0;
-        while (keep < chain_.size()) {
-            size_t start = keep == 0 ? 0 : chain_[keep - 1].end + 1;
-            size_t end = chain_[keep].end;
-            if (end > path.size() || (end < path.size() && path[end] != '\\') ||
-                path.substr(start, end - start) != previous_.substr(start, end - start))
-                break;
-            ++keep;
-        }
-        chain_.resize(keep);
-        reg::Key* key = keep ? chain_.back().key : &reg::Root();
-        size_t pos = keep ? chain_.back().end + 1 : 0;
-        while (pos < path.size()) {
-            size_t end = path.find('\\', pos);
-            if (end == std::string_view::npos)
-                end = path.size();
-            key = reg::CreateChild(*key, path.substr(pos, end - pos));
-            if (!key) {
-                chain_.clear();
-                return nullptr;
-            }
-            chain_.push_back({end, key});
-            pos = end + 1;
-        }
-        previous_ = path;
-        return key;
-    }
-
-    std::vector<Level> chain_;
-    std::string_view previous_;
 };
 
 } // namespace
@@ -774,8 +864,10 @@ std::string Problem::ToString() const {
     return file + ":" + std::to_string(line) + ": " + reason;
 }
 
-ImportResult ImportBytes(std::string_view bytes, const std::string& fileName,
-                         const ImportOptions& options) {
+namespace {
+
+ImportResult ImportText(std::string_view bytes, const std::string& fileName,
+                        const ImportOptions& options, const TextReleaser* release) {
     ImportResult result;
     std::string decoded;
     std::vector<BadChar> badChars;
@@ -788,50 +880,126 @@ ImportResult ImportBytes(std::string_view bytes, const std::string& fileName,
             return result;
         }
         text = decoded;
+        release = nullptr; // the decoded copy is parsed, not `bytes`
     }
-    Parser parser(text, fileName, options.skipBadLines, badChars, result.problems);
-    if (!parser.Run())
+    if (options.replace) {
+        // One pass into an empty store; a refused file puts the old tree back.
+        reg::DetachedTree old = reg::DetachTree();
+        Applier applier;
+        if (!Parser(text, fileName, options, badChars, result.problems, &applier, release).Run()) {
+            reg::RestoreTree(std::move(old));
+            return result;
+        }
+        reg::DropTree(std::move(old));
+        result.ok = true;
         return result;
-    if (options.replace)
-        reg::Reset();
-    Applier().Run(parser.ops());
+    }
+    // A merge checks the whole file first, then applies it.
+    if (!Parser(text, fileName, options, badChars, result.problems, nullptr).Run())
+        return result;
+    Applier applier;
+    std::vector<Problem> again; // the skipped lines once more, already reported
+    Parser(text, fileName, options, badChars, again, &applier).Run();
     result.ok = true;
     return result;
 }
 
+} // namespace
+
+ImportResult ImportBytes(std::string_view bytes, const std::string& fileName,
+                         const ImportOptions& options) {
+    return ImportText(bytes, fileName, options, nullptr);
+}
+
+namespace {
+
+// A file's bytes in memory of their own (not cleared first: they are about to be
+// overwritten), whose pages a single-pass load gives back as it goes, so that a load does
+// not hold the whole text and the whole tree at once.
+class FileBuffer {
+  public:
+    explicit FileBuffer(size_t room) { Allocate(room); }
+    ~FileBuffer() {
+        if (data_)
+            ::munmap(data_, room_);
+    }
+    FileBuffer(const FileBuffer&) = delete;
+    FileBuffer& operator=(const FileBuffer&) = delete;
+
+    bool ok() const { return data_ != nullptr; }
+    char* data() { return data_; }
+    size_t room() const { return room_; }
+    bool Grow() {
+        char* old = data_;
+        size_t oldRoom = room_;
+        if (!Allocate(oldRoom * 2)) {
+            data_ = old;
+            room_ = oldRoom;
+            return false;
+        }
+        std::memcpy(data_, old, oldRoom);
+        ::munmap(old, oldRoom);
+        return true;
+    }
+    // Gives back the whole pages before `offset`.
+    void ReleaseBefore(size_t offset) {
+        size_t pages = offset / kPage * kPage;
+        if (pages > 0)
+            ::madvise(data_, pages, MADV_DONTNEED);
+    }
+
+  private:
+    static constexpr size_t kPage = 4096;
+    bool Allocate(size_t room) {
+        void* p = ::mmap(nullptr, room, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            return false;
+        data_ = static_cast<char*>(p);
+        room_ = room;
+        return true;
+    }
+    char* data_ = nullptr;
+    size_t room_ = 0;
+};
+
+} // namespace
+
 ImportResult ImportFile(const std::string& path, const ImportOptions& options) {
     ImportResult result;
-    std::string bytes;
-    int err = 0;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        err = errno;
-    } else {
-        struct stat st {};
-        size_t size = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
-        bytes.resize(size + 1); // one spare byte: a file that grew is noticed
-        size_t used = 0;
-        for (;;) {
-            if (used == bytes.size())
-                bytes.resize(bytes.size() * 2);
-            ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                err = errno;
-            if (n <= 0)
-                break;
-            used += static_cast<size_t>(n);
+    int err = fd < 0 ? errno : 0;
+    // Read whole, with one spare byte so that a file that grew is noticed.
+    struct stat st {};
+    size_t room = fd >= 0 && ::fstat(fd, &st) == 0 && st.st_size > 0
+                      ? static_cast<size_t>(st.st_size) + 1
+                      : 65536;
+    FileBuffer buffer(room);
+    if (!buffer.ok() && err == 0)
+        err = ENOMEM;
+    size_t used = 0;
+    while (fd >= 0 && err == 0) {
+        if (used == buffer.room() && !buffer.Grow()) {
+            err = ENOMEM;
+            break;
         }
-        bytes.resize(used);
-        ::close(fd);
+        ssize_t n = ::read(fd, buffer.data() + used, buffer.room() - used);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            err = errno;
+        if (n <= 0)
+            break;
+        used += static_cast<size_t>(n);
     }
+    if (fd >= 0)
+        ::close(fd);
     if (err != 0) {
         result.problems.push_back(
             Problem{path, 0, std::string("cannot read the file: ") + std::strerror(err)});
         return result;
     }
-    return ImportBytes(bytes, path, options);
+    const TextReleaser release = [&buffer](size_t offset) { buffer.ReleaseBefore(offset); };
+    return ImportText(std::string_view(buffer.data(), used), path, options, &release);
 }
 
 ExportStatus ExportTo(std::string_view keyPath, std::string& out, std::string* badPath) {
@@ -839,6 +1007,15 @@ ExportStatus ExportTo(std::string_view keyPath, std::string& out, std::string* b
     if (!top)
         return ExportStatus::noSuchKey;
     return Exporter(out, badPath).Run(*top);
+}
+
+ExportStatus ExportInPieces(std::string_view keyPath, const ExportSink& sink,
+                            std::string* badPath) {
+    const reg::Key* top = reg::Find(keyPath);
+    if (!top)
+        return ExportStatus::noSuchKey;
+    std::string piece;
+    return Exporter(piece, badPath, &sink).Run(*top);
 }
 
 std::optional<std::string> ExportText(std::string_view keyPath) {

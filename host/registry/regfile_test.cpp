@@ -141,7 +141,7 @@ TEST_F(RegFileTest, RoundTripIsExact) {
     auto text = regfile::ExportText("");
     ASSERT_TRUE(text);
     reg::Reset();
-    auto result = Import(*text);
+    auto result = regfile::ImportBytes(*text, "t.reg", {.exact = true}); // as a load reads it
     ASSERT_TRUE(result.ok) << result.problems.at(0).ToString();
     EXPECT_EQ(Dump(), expected);
     EXPECT_EQ(regfile::ExportText(""), text); // a loaded file saves as it was
@@ -329,7 +329,9 @@ TEST_F(RegFileTest, ImportsUtf16Version5AndRefusesWhatLatin1CannotHold) {
     EXPECT_EQ(*ValueOf(adapter, "DeviceDesc"), B("Caf\xe9 M\xfcnster\0"s));
     EXPECT_EQ(*ValueOf(adapter, "IpAddress"), (Bytes{0xc0, 0xa8, 1, 10}));
     EXPECT_EQ(*ValueOf(adapter, "TcpPort"), (Bytes{3, 3, 0, 0}));
-    EXPECT_EQ(*ValueOf(adapter, "Screenname"), B("C\0:\0\0\0"s)); // hex data as written
+    uint32_t type = 0; // UTF-16 text in hex, held as Latin-1
+    EXPECT_EQ(*ValueOf(adapter, "Screenname", &type), B("C:\0"s));
+    EXPECT_EQ(type, 2u);
 
     const std::u16string omega = u"Windows Registry Editor Version 5.00\r\n\r\n"
                                  u"[HKEY_LOCAL_MACHINE\\K]\r\n"
@@ -370,6 +372,15 @@ TEST_F(RegFileTest, StrictImportRefusesABadFileAndChangesNothing) {
         {"[HKEY_LOCAL_MACHINE\\" + std::string(256, 'k') + "]\r\n", 6,
          "key name longer than 255 characters"},
         {"[HKEY_LOCAL_MACHINE\\A\\\\B]\r\n", 6, "empty key name in the path"},
+        {"[HKEY_LOCAL_MACHINE" +
+             [] {
+                 std::string deep;
+                 for (int i = 0; i < 513; ++i)
+                     deep += "\\k";
+                 return deep;
+             }() +
+             "]\r\n",
+         6, "key path deeper than 512 levels"},
         {"[HKEY_LOCAL_MACHINE\\A\\]\r\n", 6, "empty key name in the path"},
         {"[HKEY_LOCAL_MACHINE\\A\r\n", 6, "key line does not end with \"]\""},
         {"[-HKEY_LOCAL_MACHINE]\r\n", 6, "the root key cannot be deleted"},
@@ -378,14 +389,15 @@ TEST_F(RegFileTest, StrictImportRefusesABadFileAndChangesNothing) {
         {"[HKEY_LOCAL_MACHINE\\K]\r\n\"a\"=\"abc\r\n", 7, "unterminated string"},
         {"[HKEY_LOCAL_MACHINE\\K]\r\n\"a\\\"=\"abc\"\r\n", 7,
          "\"=\" expected after the value name"},
-        {"[HKEY_LOCAL_MACHINE\\K]\r\n\"a\"=\"a\\nb\"\r\n", 7, "unknown escape \"\\n\""},
+        {"[HKEY_LOCAL_MACHINE\\K]\r\n\"a\"=\"a\\tb\"\r\n", 7, "unknown escape \"\\t\""},
         {"[HKEY_LOCAL_MACHINE\\K]\r\n\"a\"=hex:01,zz\r\n", 7,
          "bad hex data: a byte is not 1 or 2 hex figures"},
         {"[HKEY_LOCAL_MACHINE\\K]\r\n\"a\"=hex:012\r\n", 7,
          "bad hex data: a byte is not 1 or 2 hex figures"},
         {"[HKEY_LOCAL_MACHINE\\K]\r\n\"a\"=hex:01 02\r\n", 7,
          "bad hex data: bytes must be separated by commas"},
-        {"[HKEY_LOCAL_MACHINE\\K]\r\n\"a\"=hex:01,\r\n", 7, "bad hex data: it ends with a comma"},
+        {"[HKEY_LOCAL_MACHINE\\K]\r\n\"a\"=hex:01,,02\r\n", 7,
+         "bad hex data: a byte is not 1 or 2 hex figures"},
         {"[HKEY_LOCAL_MACHINE\\K]\r\n\"a\"=hex:01,\\\r\n  02,\\\r\n  0x\r\n", 7,
          "bad hex data: a byte is not 1 or 2 hex figures"},
         {"[HKEY_LOCAL_MACHINE\\K]\r\n\"a\"=hex(g):01\r\n", 7,
@@ -423,6 +435,141 @@ TEST_F(RegFileTest, StrictImportRefusesABadFileAndChangesNothing) {
     EXPECT_EQ(result.problems.at(0).line, 1u);
     EXPECT_FALSE(Import("").ok);
     EXPECT_FALSE(reg::Find("K"));
+}
+
+// What the registry editors (Windows regedit, Wine's regedit) make of the value lines that
+// hand-written and editor-written files hold. Each row is imported strictly into key K: a
+// row with a reason must be refused with it at line 4; any other row must give the value
+// "v" with `type` and `data`.
+struct EditorCase {
+    const char* mirrors; // the editors' behaviour the row checks
+    int version;         // 4: REGEDIT4; 5: version 5.00 in 8 bits; 16: version 5.00 in UTF-16LE
+    std::string lines;   // the value line(s), after the key line
+    uint32_t type = 0;
+    Bytes data = {};
+    std::string reason = {};
+};
+
+TEST_F(RegFileTest, ImportMatchesTheRegistryEditors) {
+    const std::vector<EditorCase> cases = {
+        {"a comment may follow a string", 4, "\"v\"=\"b\" ; note\r\n", 1, B("b\0"s)},
+        {"a comment may follow a string at once", 4, "\"v\"=\"b\";note\r\n", 1, B("b\0"s)},
+        {"other text after a string is refused",
+         4,
+         "\"v\"=\"b\" x\r\n",
+         0,
+         {},
+         "unexpected text after the string"},
+        {"a comment may follow a dword", 4, "\"v\"=dword:0000000a ; ten\r\n", 4, {10, 0, 0, 0}},
+        {"blanks may stand before a dword's figures", 4, "\"v\"=dword: 1f\r\n", 4, {31, 0, 0, 0}},
+        {"a dword of no figures is refused",
+         4,
+         "\"v\"=dword:\r\n",
+         0,
+         {},
+         "bad dword (1 to 8 hex figures expected)"},
+        {"a dword followed by other text is refused",
+         4,
+         "\"v\"=dword:1 2\r\n",
+         0,
+         {},
+         "bad dword (1 to 8 hex figures expected)"},
+        {"a comment may follow hex data", 4, "\"v\"=hex:01,02 ; note\r\n", 3, {1, 2}},
+        {"a comment may follow a byte at once", 4, "\"v\"=hex:01,02;note\r\n", 3, {1, 2}},
+        {"a comma may follow the last byte", 4, "\"v\"=hex:01,02,\r\n", 3, {1, 2}},
+        {"a comma may stand before a comment", 4, "\"v\"=hex:01, ; note\r\n", 3, {1}},
+        {"blanks may stand around bytes and commas", 4, "\"v\"=hex: 01 ,\t2 \r\n", 3, {1, 2}},
+        {"two commas in a row are refused",
+         4,
+         "\"v\"=hex:01,,02\r\n",
+         0,
+         {},
+         "bad hex data: a byte is not 1 or 2 hex figures"},
+        {"empty hex data is a value of no bytes", 4, "\"v\"=hex:\r\n", 3, {}},
+        {"blanks may stand around =", 4, "\"v\" \t= \"b\"\r\n", 1, B("b\0"s)},
+        {"blanks may stand around = of the default value", 4, "@ = \"b\"\r\n", 1, B("b\0"s)},
+        {"\\\\ and \\\" in a string", 4, "\"v\"=\"a\\\\b\\\"c\"\r\n", 1, B("a\\b\"c\0"s)},
+        {"\\n in a string is a line feed (Wine's regedit writes it)", 4, "\"v\"=\"a\\nb\"\r\n", 1,
+         B("a\nb\0"s)},
+        {"a name that cannot be saved is refused",
+         4,
+         "\"v\\n\"=\"b\"\r\n",
+         0,
+         {},
+         "a value name cannot hold a NUL or a line break"},
+        {"a continued hex list", 4, "\"v\"=hex:01,\\\r\n  02\r\n", 3, {1, 2}},
+        {"a comment may follow the continuing backslash",
+         4,
+         "\"v\"=hex:01,\\ ; more\r\n  02\r\n",
+         3,
+         {1, 2}},
+        {"comment and blank lines inside a continued list are skipped",
+         4,
+         "\"v\"=hex:01,\\\r\n; note\r\n\r\n  02\r\n",
+         3,
+         {1, 2}},
+        {"other text after the continuing backslash is refused",
+         4,
+         "\"v\"=hex:01,\\ x\r\n  02\r\n",
+         0,
+         {},
+         "bad hex data: text after \"\\\""},
+        {"a list continued past the end of the file is refused",
+         4,
+         "\"v\"=hex:01,\\\r\n",
+         0,
+         {},
+         "bad hex data: continued past the end"},
+        {"hex(1) lacking a terminator gets one", 4, "\"v\"=hex(1):41,42\r\n", 1, B("AB\0"s)},
+        {"hex(2) lacking a terminator gets one", 4, "\"v\"=hex(2):25,50,25\r\n", 2, B("%P%\0"s)},
+        {"hex(7) lacking a terminator gets one", 4, "\"v\"=hex(7):61,00,62\r\n", 7, B("a\0b\0"s)},
+        {"hex(2) with its terminator is kept", 4, "\"v\"=hex(2):41,00\r\n", 2, B("A\0"s)},
+        {"empty hex(1) stays empty", 4, "\"v\"=hex(1):\r\n", 1, {}},
+        {"other types are kept byte for byte", 4, "\"v\"=hex(0):41\r\n", 0, {0x41}},
+        {"version 5.00: hex(2) is UTF-16LE text", 5, "\"v\"=hex(2):41,00,42,00,00,00\r\n", 2,
+         B("AB\0"s)},
+        {"version 5.00: hex(7) lacking a terminator gets one", 5,
+         "\"v\"=hex(7):61,00,00,00,62,00\r\n", 7, B("a\0b\0"s)},
+        {"version 5.00 in UTF-16LE: hex(1) is UTF-16LE text", 16, "\"v\"=hex(1):e9,00\r\n", 1,
+         B("\xe9\0"s)},
+        {"version 5.00: binary data is not text", 5, "\"v\"=hex:41,00\r\n", 3, {0x41, 0}},
+        {"version 5.00: an odd number of bytes of text is refused",
+         5,
+         "\"v\"=hex(1):41,00,42\r\n",
+         0,
+         {},
+         "string data of a version 5.00 file must be whole UTF-16 characters"},
+        {"version 5.00: text beyond Latin-1 is refused",
+         5,
+         "\"v\"=hex(2):00,01\r\n",
+         0,
+         {},
+         "character U+0100 cannot be held in Latin-1"},
+    };
+    for (const EditorCase& c : cases) {
+        SCOPED_TRACE(c.mirrors);
+        reg::Reset();
+        std::string text =
+            (c.version == 4 ? "REGEDIT4"s : "Windows Registry Editor Version 5.00"s) +
+            "\r\n\r\n[HKEY_LOCAL_MACHINE\\K]\r\n" + c.lines;
+        if (c.version == 16)
+            text = Utf16File(std::u16string(text.begin(), text.end()));
+        auto result = Import(text);
+        if (!c.reason.empty()) {
+            EXPECT_FALSE(result.ok);
+            ASSERT_EQ(result.problems.size(), 1u);
+            EXPECT_EQ(result.problems[0].ToString(), "t.reg:4: " + c.reason);
+            EXPECT_EQ(Dump(), "[]\n");
+            continue;
+        }
+        ASSERT_TRUE(result.ok) << result.problems.at(0).ToString();
+        const std::string name = c.lines[0] == '@' ? "" : "v";
+        uint32_t type = 99;
+        const Bytes* data = ValueOf("K", name, &type);
+        ASSERT_TRUE(data);
+        EXPECT_EQ(type, c.type);
+        EXPECT_EQ(*data, c.data);
+    }
 }
 
 TEST_F(RegFileTest, SkipModeImportsTheRestAndReportsEachBadLine) {
@@ -505,6 +652,45 @@ TEST_F(RegFileTest, ImportFileReportsAnUnreadableFile) {
     ASSERT_EQ(result.problems.size(), 1u);
     EXPECT_EQ(result.problems[0].line, 0u);
     EXPECT_EQ(result.problems[0].ToString().rfind("/nonexistent/folder/system.reg:0: ", 0), 0u);
+}
+
+// Deep, wide and long-named shapes load and export like any other; an export in pieces
+// is the same text as an export at once.
+TEST_F(RegFileTest, LargeShapesRoundTripAndExportInPieces) {
+    std::string text = "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Wide]\r\n";
+    for (int i = 0; i < 16000; ++i)
+        text += "\"COM" + std::to_string(i) + "\"=\"COM" + std::to_string(i) + "\"\r\n";
+    text += "\r\n";
+    for (int i = 0; i < 10000; ++i) // out of order: the store sorts them
+        text += "[HKEY_LOCAL_MACHINE\\Many\\" + std::to_string((i * 7919) % 10000) + "]\r\n\r\n";
+    std::string deep = "[HKEY_LOCAL_MACHINE";
+    for (int i = 0; i < 512; ++i)
+        deep += "\\" + std::string(i % 2 ? 255 : 1, 'd');
+    text += deep + "]\r\n\r\n";
+    ASSERT_TRUE(Import(text).ok);
+    EXPECT_EQ(reg::Find("Wide")->values.size(), 16000u);
+    EXPECT_EQ(*ValueOf("Wide", "com15999"), B("COM15999\0"s));
+    ASSERT_EQ(reg::Find("Many")->subkeys.size(), 10000u);
+    EXPECT_EQ(reg::Find("Many")->subkeys.front()->name, "0");
+    EXPECT_EQ(reg::Find("Many")->subkeys.back()->name, "9999");
+
+    const std::string whole = *regfile::ExportText("");
+    std::string joined;
+    size_t pieces = 0;
+    ASSERT_EQ(regfile::ExportInPieces("",
+                                      [&](std::string_view piece) {
+                                          joined += piece;
+                                          ++pieces;
+                                          return true;
+                                      }),
+              regfile::ExportStatus::ok);
+    EXPECT_EQ(joined, whole);
+    EXPECT_GT(pieces, 2u);
+    EXPECT_EQ(regfile::ExportInPieces("", [](std::string_view) { return false; }),
+              regfile::ExportStatus::writeFailed);
+    reg::Reset();
+    ASSERT_TRUE(regfile::ImportBytes(whole, "again.reg", {.exact = true}).ok);
+    EXPECT_EQ(*regfile::ExportText(""), whole);
 }
 
 } // namespace

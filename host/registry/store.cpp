@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 
 namespace linvhost::reg {
 namespace {
@@ -23,14 +24,25 @@ struct State {
 };
 
 State& S() {
-    static State state;
+    // Never destroyed: a process that ends need not free its registry key by key.
+    static State& state = *new State;
     return state;
 }
 
-void MarkDeleted(Key& key) {
-    key.deleted = true;
-    for (auto& sub : key.subkeys)
-        MarkDeleted(*sub);
+// Marks a removed key and everything below it deleted (handles to them stop working) and
+// releases them, without recursion: a path may be thousands of keys deep. Keys that a
+// handle still holds stay allocated, empty, until it is closed.
+void ReleaseTree(std::shared_ptr<Key> top) {
+    std::vector<std::shared_ptr<Key>> pending;
+    pending.push_back(std::move(top));
+    while (!pending.empty()) {
+        std::shared_ptr<Key> key = std::move(pending.back());
+        pending.pop_back();
+        key->deleted = true;
+        for (auto& sub : key->subkeys)
+            pending.push_back(std::move(sub));
+        key->subkeys.clear();
+    }
 }
 
 // Splits a path into its names; false when a name is empty.
@@ -52,7 +64,65 @@ bool SplitPath(std::string_view path, std::vector<std::string_view>& names) {
     }
 }
 
+// ---- The value index of a key (see Key::valueIndex).
+
+// Keys with at most this many values are searched linearly; a table pays off above it.
+constexpr size_t kLinearValues = 8;
+
+uint32_t NameHash(std::string_view name) {
+    uint32_t h = 2166136261u; // FNV-1a over the case-folded bytes
+    for (char c : name)
+        h = (h ^ static_cast<unsigned char>(Fold(c))) * 16777619u;
+    return h;
+}
+
+void IndexInsert(std::vector<uint32_t>& table, std::string_view name, uint32_t position) {
+    size_t mask = table.size() - 1;
+    for (size_t slot = NameHash(name) & mask;; slot = (slot + 1) & mask) {
+        if (table[slot] == 0) {
+            table[slot] = position + 1;
+            return;
+        }
+    }
+}
+
+// Rebuilds the table for the key's values: at most half full, or none for a small key.
+void RebuildIndex(Key& key) {
+    key.valueIndex.clear();
+    if (key.values.size() <= kLinearValues)
+        return;
+    size_t size = 16;
+    while (size < 2 * key.values.size())
+        size *= 2;
+    key.valueIndex.assign(size, 0);
+    for (size_t i = 0; i < key.values.size(); ++i)
+        IndexInsert(key.valueIndex, key.values[i].name, static_cast<uint32_t>(i));
+}
+
+// Position of the named value in key.values, or npos.
+size_t ValuePosition(const Key& key, std::string_view name) {
+    if (key.valueIndex.empty()) {
+        for (size_t i = 0; i < key.values.size(); ++i)
+            if (NamesEqual(key.values[i].name, name))
+                return i;
+        return std::string_view::npos;
+    }
+    size_t mask = key.valueIndex.size() - 1;
+    for (size_t slot = NameHash(name) & mask;; slot = (slot + 1) & mask) {
+        uint32_t entry = key.valueIndex[slot];
+        if (entry == 0)
+            return std::string_view::npos;
+        if (NamesEqual(key.values[entry - 1].name, name))
+            return entry - 1;
+    }
+}
+
+// ---- Subkeys
+
 auto LowerBound(const Key& key, std::string_view name) {
+    // Keys are mostly created in order (a saved file lists them sorted): try the end first.
+    if (key.subkeys.empty() || CompareNames(key.subkeys.back()->name, name) < 0)
+        return key.subkeys.end();
     return std::lower_bound(key.subkeys.begin(), key.subkeys.end(), name,
                             [](const std::shared_ptr<Key>& k, std::string_view n) {
                                 return CompareNames(k->name, n) < 0;
@@ -111,9 +181,24 @@ Key& Root() {
 
 void Reset() {
     State& s = S();
-    MarkDeleted(*s.root);
-    s.root = std::make_shared<Key>();
+    ReleaseTree(std::exchange(s.root, std::make_shared<Key>()));
     ++s.changes;
+}
+
+DetachedTree DetachTree() {
+    State& s = S();
+    return DetachedTree{std::exchange(s.root, std::make_shared<Key>()), s.changes};
+}
+
+void RestoreTree(DetachedTree&& tree) {
+    State& s = S();
+    ReleaseTree(std::exchange(s.root, std::move(tree.root)));
+    s.changes = tree.changes;
+}
+
+void DropTree(DetachedTree&& tree) {
+    ReleaseTree(std::move(tree.root));
+    ++S().changes;
 }
 
 Key* FindChild(const Key& key, std::string_view name) {
@@ -170,8 +255,9 @@ bool DeleteTree(std::string_view path) {
         return false;
     Key* parent = key->parent;
     auto it = LowerBound(*parent, key->name);
-    MarkDeleted(**it);
+    std::shared_ptr<Key> removed = std::move(*it);
     parent->subkeys.erase(it);
+    ReleaseTree(std::move(removed));
     ++S().changes;
     return true;
 }
@@ -190,10 +276,8 @@ std::string PathOf(const Key& key) {
 }
 
 const Value* FindValue(const Key& key, std::string_view name) {
-    for (const Value& v : key.values)
-        if (NamesEqual(v.name, name))
-            return &v;
-    return nullptr;
+    size_t at = ValuePosition(key, name);
+    return at == std::string_view::npos ? nullptr : &key.values[at];
 }
 
 std::optional<std::string> ReadString(const Key& key, std::string_view name) {
@@ -222,22 +306,28 @@ void WriteString(std::string_view path, std::string_view name, std::string_view 
 
 void SetValue(Key& key, std::string_view name, uint32_t type, std::vector<uint8_t> data) {
     ++S().changes;
-    for (Value& v : key.values) {
-        if (NamesEqual(v.name, name)) {
-            v.type = type;
-            v.data = std::move(data);
-            return;
-        }
+    size_t at = ValuePosition(key, name);
+    if (at != std::string_view::npos) {
+        key.values[at].type = type;
+        key.values[at].data = std::move(data);
+        return;
     }
     key.values.push_back(Value{std::string(name), type, std::move(data)});
+    if (key.values.size() > kLinearValues && 2 * key.values.size() <= key.valueIndex.size())
+        IndexInsert(key.valueIndex, key.values.back().name,
+                    static_cast<uint32_t>(key.values.size() - 1));
+    else if (key.values.size() > kLinearValues)
+        RebuildIndex(key); // doubles the table: amortised constant time per value
 }
 
 bool DeleteValue(Key& key, std::string_view name) {
-    auto it = std::find_if(key.values.begin(), key.values.end(),
-                           [&](const Value& v) { return NamesEqual(v.name, name); });
-    if (it == key.values.end())
+    size_t at = ValuePosition(key, name);
+    if (at == std::string_view::npos)
         return false;
-    key.values.erase(it);
+    key.values.erase(key.values.begin() + static_cast<std::ptrdiff_t>(at));
+    // The positions after it moved: rebuild the table (linear, as the erase itself is).
+    if (!key.valueIndex.empty())
+        RebuildIndex(key);
     ++S().changes;
     return true;
 }

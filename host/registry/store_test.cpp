@@ -131,3 +131,61 @@ TEST_F(StoreTest, HandleToDeletedKeyStopsWorking) {
 }
 
 } // namespace
+
+namespace {
+
+namespace reg = linvhost::reg;
+
+// A key of many values (as the serial device map of a large site) is searched through its
+// index: every value is found in any case, and the writing order survives replacing and
+// deleting values in the middle.
+TEST_F(StoreTest, ManyValuesKeepTheirOrderAndAreFoundByName) {
+    reg::Key& map = *reg::Create("Hardware\\DeviceMap\\SerialComm");
+    std::vector<std::string> expected;
+    for (int i = 0; i < 3000; ++i) {
+        std::string name = "COM" + std::to_string(5 + i);
+        reg::WriteString(map, name, name);
+        expected.push_back(name);
+    }
+    for (int i = 0; i < 3000; i += 7) // replaced in place: the order stays
+        reg::WriteString(map, "com" + std::to_string(5 + i), "again");
+    for (int i = 0; i < 3000; i += 3) { // deleted: the rest move up
+        ASSERT_TRUE(reg::DeleteValue(map, "Com" + std::to_string(5 + i)));
+        expected[i].clear();
+    }
+    std::erase(expected, "");
+    std::vector<std::string> names;
+    for (const reg::Value& v : map.values)
+        names.push_back(v.name);
+    EXPECT_EQ(names, expected);
+    for (int i = 0; i < 3000; ++i) {
+        SCOPED_TRACE(i);
+        const std::string name = "cOM" + std::to_string(5 + i);
+        auto text = reg::ReadString(map, name);
+        if (i % 3 == 0)
+            EXPECT_FALSE(text);
+        else
+            EXPECT_EQ(text, i % 7 == 0 ? "again" : "COM" + std::to_string(5 + i));
+    }
+    EXPECT_FALSE(reg::DeleteValue(map, "COM5"));
+}
+
+// A path of a hundred thousand levels is created, found and removed without running out of
+// stack; a handle into it stops working when it is removed.
+TEST_F(StoreTest, VeryDeepPathsAreReleasedWithoutRecursion) {
+    std::string path = "Deep";
+    for (int i = 0; i < 100000; ++i)
+        path += "\\k";
+    ASSERT_TRUE(reg::Create(path));
+    HKEY h = 0;
+    ASSERT_EQ(RegOpenKey(HKEY_LOCAL_MACHINE, path.c_str(), &h), ERROR_SUCCESS);
+    EXPECT_TRUE(reg::DeleteTree("Deep\\k"));
+    uint32_t size = 0;
+    EXPECT_EQ(RegQueryValueEx(h, "v", nullptr, nullptr, nullptr, &size), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(RegCloseKey(h), ERROR_SUCCESS);
+    ASSERT_TRUE(reg::Create(path));
+    reg::Reset();
+    EXPECT_FALSE(reg::Find("Deep"));
+}
+
+} // namespace

@@ -3,6 +3,7 @@
 #include "linvhost/draw.h"
 #include "linvhost/loader.h"
 #include "linvhost/resources.h"
+#include "linvhost/surface.h"
 
 #include <gtest/gtest.h>
 
@@ -280,6 +281,47 @@ TEST_F(HierDrawTest, RowsDrawLinesPictureTextAndFocusByActionAndState) {
         }
     }
     DeleteDC(hdc);
+}
+
+// The tree as pixels: the adapter's strip of 18 x 15 cells, rows 16 pixels high drawn on a
+// white surface. A port that is not the last has its line through the whole row; the last
+// port's line stops at the row's middle, where the stub to its picture starts.
+TEST_F(HierDrawTest, TreeLinesOnASurfaceEndAtTheLastRowsMiddle) {
+    HINSTANCE lib = LoadLibrary(LINV_BIN_DIR "/liblinvprop.so");
+    ASSERT_NE(lib, nullptr);
+    ASSERT_EQ(HierDraw_DrawInit(&state, lib, 171, 2, 1, 1, 1), 1);
+    HFONT font = CreateFont(16, "MS Sans Serif");
+    HierDraw_DrawSetTextHeight(&state, nullptr, font);
+    DeleteObject(font);
+    ASSERT_EQ(state.nLineHeight, 16);
+
+    draw::Surface surface(120, 48, RGB(255, 255, 255));
+    HDC hdc = draw::SurfaceContext(draw::Canvas{&surface});
+    const char* texts[] = {"Hub", "Port 1", "Port 2"};
+    const uint32_t connect[] = {0, 1, 2};
+    for (UINT row = 0; row < 3; ++row) {
+        DRAWITEMSTRUCT dis{};
+        dis.itemID = row;
+        dis.itemAction = ODA_DRAWENTIRE;
+        dis.hDC = hdc;
+        dis.rcItem = {0, int32_t(row) * 16, 120, int32_t(row) * 16 + 16};
+        HierDraw_OnDrawItem(&state, &dis, row ? 1 : 0, connect[row], texts[row], row ? 1 : 0, 0);
+    }
+    DeleteDC(hdc);
+
+    const int32_t lineX = 18 / 2 + 2; // level 0's line
+    for (int32_t y = 16; y < 32; ++y)
+        EXPECT_EQ(surface.At(lineX, y), kWindowText) << "first port, y " << y;
+    for (int32_t y = 32; y <= 40; ++y)
+        EXPECT_EQ(surface.At(lineX, y), kWindowText) << "last port, y " << y;
+    for (int32_t y = 41; y < 48; ++y)
+        EXPECT_EQ(surface.At(lineX, y), kWindow) << "below the last port's middle, y " << y;
+    // The stub runs half a cell to the right at the middle (48 - 16 / 2 = 40), up to the
+    // picture, which starts at 2 + 18 = 20.
+    for (int32_t x = lineX; x < lineX + 9; ++x)
+        EXPECT_EQ(surface.At(x, 40), kWindowText) << "stub, x " << x;
+    HierDraw_DrawRelease(&state);
+    FreeLibrary(lib);
 }
 
 } // namespace

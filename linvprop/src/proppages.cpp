@@ -4,6 +4,7 @@
 #include "comm.h"
 #include "err.h"
 #include "reglayout.h"
+#include "vc_dc.h"
 #include "vc_pp.h"
 
 #include <strings.h>
@@ -28,10 +29,18 @@ int16_t DoDisplayPropSheet(_ModelClass** lpmodel, LPFNADDPROPSHEETPAGE lpfnAdd, 
         return 0;
     // Class names are compared whole, without regard to case.
     if (strcasecmp(lpszClassName, kClassAdapter) == 0) {
-        // The adapter's Device Configuration page is added here: its view takes over the
-        // adapter record and builds one port record per port. Until it exists an adapter
-        // gets no page.
-        return 0;
+        // The Device Configuration page: its view takes the adapter record over and builds
+        // one port record per port.
+        _DC_ViewClass* view = nullptr;
+        DC_View_Constructor(&view, *lpmodel, lpszRegSubkey);
+        if (view)
+            *lpmodel = nullptr;
+        int16_t added = view ? DC_View_DisplaySheet(view, lpfnAdd, lParam) : 0;
+        if (added == 0) {
+            DC_View_Destructor(&view); // with its port records and the adapter record
+            MsgBoxIds(nullptr, 501, 400, kBoxWarning);
+        }
+        return added;
     }
     if (strcasecmp(lpszClassName, kClassPorts) != 0)
         return 0;

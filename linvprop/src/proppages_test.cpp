@@ -4,6 +4,7 @@
 
 #include "dialogs_test.h"
 #include "linvhost/devinst.h"
+#include "linvhost/draw.h"
 #include "linvhost/regfile.h"
 
 #include <cstring>
@@ -102,6 +103,47 @@ TEST_F(PropPagesTest, DevicesWithoutAPageAndPagesThatCannotBeBuilt) {
         EXPECT_EQ(Has(run, k502), c.script == refused.c_str()) << run.transcript.str();
         // Every record the call built is gone again.
         EXPECT_EQ(linvhost::LocalAllocLiveBlocks(), 0u);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PropPagesTest, AdapterGetsTheDeviceConfigurationPageOrMessage501) {
+    constexpr char kAdapter[] = "Enum\\Root\\ZelkorLinvane\\0000";
+    const std::string refused = "expect message \"There is not enough memory to view the Port "
+                                "Configuration property sheet.\"\nanswer ok";
+    struct Case {
+        const char* what;
+        const char* className;
+        bool refuse;
+        long failAfter;
+        std::string script;
+        int16_t added;
+    };
+    const Case cases[] = {
+        {"class name in another letter case", "zELKORlinvane", false, -1,
+         "expect text 1102 \"Version: 1.0.10.0\"\ncancel", 1},
+        {"the sheet refuses the page", "ZelkorLinvane", true, -1, refused, 0},
+        {"no memory for the adapter record: no page, no message", "ZelkorLinvane", false, 0, "", 0},
+        {"no memory for the page's view", "ZelkorLinvane", false, 1, refused, 0},
+        {"no memory for the port array", "ZelkorLinvane", false, 2, refused, 0},
+        {"no memory for the second port record", "ZelkorLinvane", false, 4, refused, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sheet sheet;
+        sheet.refuse = c.refuse;
+        testutil::ScriptRun run(c.script, "props.ui");
+        EXPECT_EQ(Open(kAdapter, c.className, sheet, c.failAfter), c.added);
+        EXPECT_EQ(run.Error(), std::nullopt);
+        EXPECT_EQ(Has(run, "message \"Cannot Continue\" \"There is not enough memory to view the "
+                           "Port Configuration property sheet."),
+                  c.script == refused)
+            << run.transcript.str();
+        EXPECT_EQ(linvhost::LocalAllocLiveBlocks(), 0u);
+        EXPECT_EQ(linvhost::draw::LiveObjects(), 0u);
     }
 }
 

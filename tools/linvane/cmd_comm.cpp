@@ -273,6 +273,7 @@ void AddCommCommands(CLI::App& app, Context& ctx) {
     get->add_option("NAME", *getName, "Port name (COM5) or friendly name")->required();
     get->add_flag("--json", *json, "Print one JSON object");
     get->callback([&ctx, getName, json] {
+        ctx.readOnly = true;
         ctx.run = [&ctx, getName, json] { return RunGet(ctx, *getName, *json); };
     });
 

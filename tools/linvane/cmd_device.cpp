@@ -208,6 +208,7 @@ void AddDeviceCommands(CLI::App& app, Context& ctx) {
     auto json = std::make_shared<bool>(false);
     list->add_flag("--json", *json, "Print one JSON object");
     list->callback([&ctx, json] {
+        ctx.readOnly = true;
         ctx.run = [json] {
             Inventory inv = TakeInventory();
             if (*json)

@@ -42,7 +42,10 @@ void AddDoctorCommand(CLI::App& app, Context& ctx) {
     doctor->add_flag("--json", args->json, "Print the findings as a JSON array");
     doctor->add_flag("--fix", args->fix,
                      "Mend the serial device map and \"SerialComm\" values where that is safe");
-    doctor->callback([&ctx, args] { ctx.run = [&ctx, args] { return RunDoctor(ctx, *args); }; });
+    doctor->callback([&ctx, args] {
+        ctx.readOnly = !args->fix; // only --fix changes the registry
+        ctx.run = [&ctx, args] { return RunDoctor(ctx, *args); };
+    });
 }
 
 } // namespace linvane

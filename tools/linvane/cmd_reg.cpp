@@ -98,17 +98,36 @@ void AddRegCommands(CLI::App& app, Context& ctx) {
     exp->add_option("KEY", *key, "Key to export (default: the whole registry)");
     exp->add_option("-o,--output", *output, "File to write (default: standard output)");
     exp->callback([&ctx, key, output] {
+        ctx.readOnly = true;
         ctx.run = [key, output] {
             std::string path = RelativeKeyPath(*key);
             if (!FindOrComplain(path))
                 return int(kExitSystemError);
-            auto text = linvhost::regfile::ExportText(path);
+            // The text is written as it is made, so a large registry is not held twice.
+            using linvhost::regfile::ExportStatus;
+            std::string badPath, error;
+            auto unwritable = [&] {
+                return "a name holds a NUL, CR or LF and cannot be written: " + badPath;
+            };
             if (output->empty()) {
-                std::cout << *text;
-                return int(kExitOk);
+                auto status = linvhost::regfile::ExportInPieces(
+                    path, [](std::string_view piece) { return bool(std::cout << piece); },
+                    &badPath);
+                if (status == ExportStatus::ok)
+                    return int(kExitOk);
+                std::cerr << "linvane: "
+                          << (status == ExportStatus::unwritableName ? unwritable()
+                                                                     : "cannot write the output")
+                          << "\n";
+                return int(kExitSystemError);
             }
-            std::string error;
-            if (!linvhost::regdisk::WriteFileAtomic(*output, *text, error)) {
+            auto produce = [&](const linvhost::regdisk::PieceWriter& write, std::string& why) {
+                auto status = linvhost::regfile::ExportInPieces(path, write, &badPath);
+                if (status == ExportStatus::unwritableName)
+                    why = *output + ": " + unwritable();
+                return status == ExportStatus::ok;
+            };
+            if (!linvhost::regdisk::WriteFileAtomic(*output, produce, error)) {
                 std::cerr << "linvane: " << error << "\n";
                 return int(kExitSystemError);
             }
@@ -141,6 +160,7 @@ void AddRegCommands(CLI::App& app, Context& ctx) {
     auto showKey = std::make_shared<std::string>();
     show->add_option("KEY", *showKey, "Key to show (default: the whole registry)");
     show->callback([&ctx, showKey] {
+        ctx.readOnly = true;
         ctx.run = [showKey] {
             std::string path = RelativeKeyPath(*showKey);
             const auto* k = FindOrComplain(path);

@@ -42,7 +42,9 @@ bool Context::OpenRegistry() {
         registryPath_ = DefaultRegistryPath();
     }
     std::string error;
-    session_ = linvhost::regdisk::RegistrySession::Open(registryPath_, kDefaultRegistry, error);
+    session_ = linvhost::regdisk::RegistrySession::Open(
+        registryPath_, kDefaultRegistry, error,
+        readOnly ? linvhost::regdisk::Access::readOnly : linvhost::regdisk::Access::readWrite);
     if (!session_) {
         std::cerr << "linvane: " << error << "\n";
         return false;

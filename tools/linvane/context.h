@@ -29,7 +29,8 @@ class Context {
     std::function<int()> run;
     // False for commands that never touch the registry.
     bool needsRegistry = true;
-    // True for commands that only read it: the file is never written.
+    // True for commands that only read the registry: they load it under a shared lock and
+    // never save it.
     bool readOnly = false;
 
     // Resolves the registry path, locks and loads it (creating it from the embedded

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -402,6 +403,91 @@ TEST_F(LinvaneTest, PropsThatStoreNothingLeaveTheFileAsItWas) {
         EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
         EXPECT_EQ(ReadFile(registry_), before);
     }
+}
+
+// The values of the serial device map in the registry file, as "NAME=DATA".
+std::set<std::string> SerialMap(const fs::path& file) {
+    const std::string text = Lines(file);
+    const std::string section = "[HKEY_LOCAL_MACHINE\\Hardware\\DeviceMap\\SerialComm]\n";
+    std::set<std::string> values;
+    size_t at = text.find(section);
+    if (at == std::string::npos)
+        return values;
+    std::istringstream lines(text.substr(at + section.size()));
+    for (std::string line; std::getline(lines, line) && !line.empty();) {
+        line.erase(std::remove(line.begin(), line.end(), '"'), line.end());
+        values.insert(line);
+    }
+    return values;
+}
+
+// An eight-port adapter's sheet: ports renumbered onto each other's numbers, or swapped
+// through Port Properties and Advanced Settings, are saved by one OK, and the serial
+// device map then holds exactly the numbers the ports hold.
+TEST_F(LinvaneTest, PropsOfAnAdapterKeepTheSerialDeviceMapWhole) {
+    const std::string swap = "select 1101 #1\nclick 1103\nclick 1308\n"
+                             "select 1403 \"COM6 (in use)\"\nok\nanswer yes\nok\n"
+                             "select 1101 #2\nclick 1103\nclick 1308\n"
+                             "select 1403 \"COM5 (in use)\"\nok\nanswer yes\nok\n"
+                             "ok\n";
+    const struct {
+        const char* what;
+        std::string script;
+        std::vector<int> coms; // of ports 1 to 8 afterwards
+    } cases[] = {
+        {"every port up by one",
+         "click 1105\nselect 1011 \"COM6 (in use)\"\nok\nok\n",
+         {6, 7, 8, 9, 10, 11, 12, 13}},
+        {"every port down by one",
+         "click 1105\nselect 1011 \"COM4\"\nok\nok\n",
+         {4, 5, 6, 7, 8, 9, 10, 11}},
+        {"ports 1 and 2 swapped", swap, {6, 5, 7, 8, 9, 10, 11, 12}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(registry_);
+        ASSERT_EQ(Run("install zelkorhubz8 --ip 10.0.0.20").status, 0);
+        Result r = Run("props 0000 --script -", true, c.script);
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::set<std::string> map = {"COM1=COM1", "COM2=COM2"};
+        auto ports = nlohmann::json::parse(Run("list --json").out)["adapters"][0]["ports"];
+        ASSERT_EQ(ports.size(), 8u);
+        for (size_t i = 0; i < 8; ++i) {
+            const std::string name = "COM" + std::to_string(c.coms[i]);
+            EXPECT_EQ(ports[i]["comName"], name) << "port " << i + 1;
+            map.insert(name + "=" + name);
+        }
+        EXPECT_EQ(SerialMap(registry_), map);
+        EXPECT_NE(Lines(registry_).find("[HKEY_LOCAL_MACHINE\\Enum\\Root\\ZelkorLinvane\\0000\\"
+                                        "Parameters\\1]\n\"SerialComm\"=\"COM" +
+                                        std::to_string(c.coms[1]) + "\"\n"),
+                  std::string::npos);
+    }
+}
+
+TEST_F(LinvaneTest, PropsOfAnAdapterSaveOnOkAndNothingOnCancel) {
+    ASSERT_EQ(Run("install zelkorhubz8 --ip 10.0.0.20").status, 0);
+    const std::string before = ReadFile(registry_);
+    // Renumbered, described and copied, then cancelled: the file stays as it was.
+    Result cancelled = Run("props 0000 --script -", true,
+                           "click 1105\nselect 1011 \"COM20\"\nok\n"
+                           "click 1103\ntype 1201 \"Rack 2\"\nok\n"
+                           "select 1101 #1\nclick 1104\nclick 1021\nok\ncancel\n");
+    ASSERT_EQ(cancelled.status, 0) << cancelled.err;
+    EXPECT_EQ(ReadFile(registry_), before);
+
+    // A new description: saved on OK, with the alert once.
+    Result applied =
+        Run("props 'ZelkorLinvane\\0000' --script '" + Script("props-adapter.ui") + "'");
+    ASSERT_EQ(applied.status, 0) << applied.err;
+    size_t alerts = 0;
+    for (size_t at = 0; (at = applied.out.find("message \"Alert\"", at)) != std::string::npos; ++at)
+        ++alerts;
+    EXPECT_EQ(alerts, 1u) << applied.out;
+    EXPECT_NE(Lines(registry_).find("\"Screenname\"=\"Lab rack\"\n"), std::string::npos);
+    auto list = nlohmann::json::parse(Run("list --json").out)["adapters"][0];
+    EXPECT_EQ(list["ports"][0]["comName"], "COM20");
+    EXPECT_EQ(list["ports"][7]["comName"], "COM27");
 }
 
 TEST_F(LinvaneTest, CommDialogHandsBackTheDcbAndNeverWritesTheFile) {

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,6 +42,10 @@ struct ImportOptions {
     // true: the store is emptied (reg::Reset) before the file is applied; like every change,
     // only when the file is accepted.
     bool replace = false;
+    // true: string data given in hex (types 1, 2, 7) is kept byte for byte, without the
+    // terminator that the registry editors add when it lacks one. The registry file's own
+    // load uses it, so that every value reads back exactly as it was saved.
+    bool exact = false;
 };
 
 struct ImportResult {
@@ -65,10 +70,20 @@ enum class ExportStatus {
     ok,
     noSuchKey,
     unwritableName, // a key or value name holding a NUL, CR or LF: no line can carry it
+    writeFailed,    // the sink of ExportInPieces refused a piece
 };
 // As ExportText, into `out` (replaced; its capacity is reused). On unwritableName,
 // `badPath` (when given) names the key and value that cannot be written.
 ExportStatus ExportTo(std::string_view keyPath, std::string& out, std::string* badPath = nullptr);
+
+// Receives the exported text piece by piece; false stops the export (writeFailed).
+using ExportSink = std::function<bool(std::string_view piece)>;
+// As ExportTo, handing the text to `sink` in pieces of about 1 MB as it is made, so that a
+// large registry is never held as one text. On unwritableName the pieces before it have
+// been handed over: a caller that must not leave half a text behind writes them somewhere
+// it can discard (WriteFileAtomic does).
+ExportStatus ExportInPieces(std::string_view keyPath, const ExportSink& sink,
+                            std::string* badPath = nullptr);
 
 } // namespace linvhost::regfile
 
@@ -77,21 +92,37 @@ namespace linvhost::regdisk {
 // Writes `bytes` to `path` so that a crash leaves the old file or the new one: a
 // temporary file in the same folder, flushed, renamed over `path`, the folder flushed.
 bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string& error);
+// As above, with the content made while it is written: `produce` hands its pieces to the
+// writer it is given (which returns false when a write fails) and returns false when it
+// cannot finish, after putting the reason in `error`; the file is then left as it was.
+using PieceWriter = std::function<bool(std::string_view piece)>;
+bool WriteFileAtomic(
+    const std::string& path,
+    const std::function<bool(const PieceWriter& write, std::string& error)>& produce,
+    std::string& error);
 
 // A registry file held for one command. Open takes an exclusive lock on "<path>.lock"
-// (waiting for another command to finish), creates the file (and its missing folders) from
-// `defaultText` when it does not exist, and loads it into the store, replacing the store's
-// content. A file that does not parse is refused and never overwritten; the store is then
-// left as it was. The lock is held until destruction. It is an flock on an open file
-// description of its own: a second Open of the same path in the same process waits too (on
-// one thread: forever), so a process holds one session per registry at a time. The lock's
-// descriptor is close-on-exec; a child forked without exec shares the lock until it closes
-// its copy (destroying its copy of the session does).
+// (waiting for another command to finish), removes what interrupted saves left behind
+// ("<path>.tmp.*"), creates the file (and its missing folders) from `defaultText` when it
+// does not exist, and loads it into the store, replacing the store's content. A file that
+// does not parse is refused and never overwritten; the store is then left as it was. The
+// lock is held until destruction. It is an flock on an open file description of its own: a
+// second Open of the same path in the same process waits too (on one thread: forever), so
+// a process holds one session per registry at a time. The lock's descriptor is
+// close-on-exec; a child forked without exec shares the lock until it closes its copy
+// (destroying its copy of the session does).
+//
+// A session opened for reading takes a shared lock for the length of the load only (an
+// exclusive one if it must create the file): commands that only read never wait for each
+// other, and wait for a writer no longer than its command. It never saves: Save fails
+// when the store was changed.
+enum class Access { readWrite, readOnly };
+
 class RegistrySession {
   public:
     static std::unique_ptr<RegistrySession> Open(const std::string& path,
-                                                 std::string_view defaultText,
-                                                 std::string& error);
+                                                 std::string_view defaultText, std::string& error,
+                                                 Access access = Access::readWrite);
     // Saves the store atomically when it changed since Open; true when nothing needed
     // saving or the save succeeded.
     bool Save(std::string& error);
@@ -105,6 +136,7 @@ class RegistrySession {
     RegistrySession() = default;
     std::string path_;
     int lockFd_ = -1;
+    Access access_ = Access::readWrite;
     unsigned long long loadedChanges_ = 0;
 };
 

@@ -18,12 +18,19 @@ struct Value {
     std::vector<uint8_t> data;
 };
 
+// A key. Read `values` and `subkeys` freely; change them only through the functions
+// below (SetValue, DeleteValue, CreateChild, Create, DeleteTree), which keep the order and
+// the name index.
 struct Key {
     std::string name;          // spelling as first written
     Key* parent = nullptr;     // null for the root
     bool deleted = false;      // set when the key was removed while a handle held it
     std::vector<Value> values; // in the order they were first written
     std::vector<std::shared_ptr<Key>> subkeys; // case-insensitive alphabetical order
+    // Finds a value by name in constant time once a key holds many values (the serial
+    // device map holds one per port): an open-addressing table of positions in `values`
+    // plus one, keyed by the case-folded name; empty while a linear search is quicker.
+    std::vector<uint32_t> valueIndex;
 };
 
 // ASCII case-insensitive comparison of names, as the registry compares them.
@@ -34,6 +41,21 @@ int CompareNames(std::string_view a, std::string_view b);
 Key& Root();
 // Removes every key and value and invalidates every open handle.
 void Reset();
+
+// A tree taken out of the store, so that a load can build a new one and still put the old
+// one back when the file is refused.
+struct DetachedTree {
+    std::shared_ptr<Key> root;
+    uint64_t changes = 0; // ChangeCount() when it was taken
+};
+// Takes the whole tree out, leaving the store empty; open handles are left alone (they
+// must not be used until the tree is restored or dropped).
+DetachedTree DetachTree();
+// Puts a detached tree back in place of the store's content, with ChangeCount() as it was
+// then: as if nothing had happened.
+void RestoreTree(DetachedTree&& tree);
+// Discards a detached tree as Reset does: its open handles are invalidated.
+void DropTree(DetachedTree&& tree);
 
 // Path helpers; paths are relative to the root, "\"-separated, "" is the root itself.
 Key* Find(std::string_view path);

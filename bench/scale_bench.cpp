@@ -1,0 +1,144 @@
+// Whole linvane commands on generated registries of 100, 1,000 and 10,000 adapters x 16
+// ports (see genregistry.h), timed side by side with `wc -l` reading the same file:
+// export of the whole registry, show of one key, and a change that loads, changes and
+// saves. Each run reports the file's size and the command's peak memory (the child's
+// maximum resident set). Run from build/bin: ./scale_bench
+#include "genregistry.h"
+
+#include "linvhost/regfile.h"
+#include "linvhost/regstore.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <map>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string& ScratchFolder() {
+    static const std::string folder = [] {
+        std::string pattern = (fs::temp_directory_path() / "scale_bench.XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            std::abort();
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(ScratchFolder(), ec);
+        });
+        return pattern;
+    }();
+    return folder;
+}
+
+// The registry file of `adapters` adapters, generated once.
+const std::string& RegistryFile(unsigned adapters) {
+    static std::map<unsigned, std::string> files;
+    auto it = files.find(adapters);
+    if (it != files.end())
+        return it->second;
+    std::string path = ScratchFolder() + "/site-" + std::to_string(adapters) + ".reg";
+    // Generated in a child process: this process stays small, and the commands it starts
+    // (which begin as copies of it) report their own peak memory, not the generator's.
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        linvbench::GenerateRegistry(adapters, 16);
+        std::string error;
+        bool ok =
+            linvhost::regdisk::WriteFileAtomic(path, *linvhost::regfile::ExportText(""), error);
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+        std::abort();
+    return files.emplace(adapters, path).first->second;
+}
+
+// Runs a program with its output to /dev/null; false when it fails. `peakKb` gets the
+// child's maximum resident set.
+bool Run(const std::vector<std::string>& args, long& peakKb) {
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid;
+    int err = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (err != 0)
+        return false;
+    int status = 0;
+    struct rusage usage {};
+    if (::wait4(pid, &status, 0, &usage) != pid)
+        return false;
+    peakKb = usage.ru_maxrss;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string Linvane() {
+    return std::string(LINV_BIN_DIR) + "/linvane";
+}
+
+// Times `args` (with FILE replaced by the registry file); `change` gives each iteration's
+// arguments when they differ between iterations.
+void RunCommand(benchmark::State& state, std::vector<std::string> args, bool varyBaud = false) {
+    const std::string& file = RegistryFile(static_cast<unsigned>(state.range(0)));
+    for (std::string& a : args)
+        if (a == "FILE")
+            a = file;
+    long peakKb = 0, maxPeakKb = 0;
+    unsigned round = 0;
+    for (auto _ : state) {
+        if (varyBaud)
+            args.back() = (++round % 2) ? "19200" : "9600";
+        if (!Run(args, peakKb)) {
+            state.SkipWithError("the command failed");
+            break;
+        }
+        maxPeakKb = std::max(maxPeakKb, peakKb);
+    }
+    double fileMb = static_cast<double>(fs::file_size(file)) / 1e6;
+    state.counters["file_MB"] = fileMb;
+    state.counters["peak_MB"] = static_cast<double>(maxPeakKb) / 1e3;
+    state.counters["peak_per_file"] = static_cast<double>(maxPeakKb) / 1e3 / fileMb;
+}
+
+void BM_WcL(benchmark::State& state) {
+    RunCommand(state, {"wc", "-l", "FILE"});
+}
+void BM_RegExport(benchmark::State& state) {
+    RunCommand(state, {Linvane(), "--registry", "FILE", "reg", "export"});
+}
+void BM_RegShowOneKey(benchmark::State& state) {
+    RunCommand(state, {Linvane(), "--registry", "FILE", "reg", "show",
+                       "System\\CurrentControlSet\\Services\\Class\\Ports\\0000"});
+}
+// Load, change the first port's configuration, save.
+void BM_CommSet(benchmark::State& state) {
+    RunCommand(state, {Linvane(), "--registry", "FILE", "comm", "set", "COM5", "--baud", ""}, true);
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+    b->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+BENCHMARK(BM_WcL)->Apply(Sizes);
+BENCHMARK(BM_RegExport)->Apply(Sizes);
+BENCHMARK(BM_RegShowOneKey)->Apply(Sizes);
+BENCHMARK(BM_CommSet)->Apply(Sizes);
+
+} // namespace
+
+BENCHMARK_MAIN();
