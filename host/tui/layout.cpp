@@ -92,7 +92,8 @@ std::string RowLine(const RowView& row, int32_t baseX, int cols) {
     // Where a branch leaves its line: the row's horizontal line, else its middle.
     int32_t middle = row.height / 2;
     for (const draw::Op& op : row.ops)
-        if (op.kind == draw::Op::Text && op.text.empty() && op.opaque &&
+        if ((op.kind == draw::Op::Fill ||
+             (op.kind == draw::Op::Text && op.text.empty() && op.opaque)) &&
             op.rect.bottom - op.rect.top == 1 && op.rect.right - op.rect.left > 1)
             middle = op.rect.top;
     for (const draw::Op& op : row.ops) {
@@ -104,7 +105,8 @@ std::string RowLine(const RowView& row, int32_t baseX, int cols) {
             text += op.text;
             continue;
         }
-        if (op.kind != draw::Op::Text || !op.opaque)
+        const bool filled = op.kind == draw::Op::Fill || (op.kind == draw::Op::Text && op.opaque);
+        if (!filled)
             continue; // bitmaps and focus marks stay blank
         const RECT& r = op.rect;
         int32_t w = r.right - r.left, h = r.bottom - r.top;

@@ -152,6 +152,18 @@ TEST_F(TerminalSessionTest, AMessageBoxIsAnsweredAndTheSheetGoesOn) {
     EXPECT_EQ(ReadFile(recording), "type 1301 \"x\"\nok\nanswer ok\ncancel\n");
 }
 
+TEST_F(TerminalSessionTest, TheAdaptersSheetShowsItsTreeRows) {
+    Terminal t("tree");
+    t.Start(Linvane() + " props 0000");
+    ASSERT_TRUE(t.WaitFor("Device Configuration")) << t.Screen();
+    const std::string screen = t.Screen();
+    EXPECT_NE(screen.find("├─  Zelkor Wave 2 Port 1 (COM5)"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("└─  Zelkor Wave 2 Port 2 (COM6)"), std::string::npos) << screen;
+    t.Keys("Escape");
+    ASSERT_TRUE(t.WaitFor("EXIT 0")) << t.Screen();
+    EXPECT_EQ(ReadFile(registry_), original_);
+}
+
 TEST_F(TerminalSessionTest, TheAddressPromptOfAnInstallationIsWorkedAtTheTerminal) {
     Terminal t("install");
     t.Start(Linvane() + " install ZelkorHubZ4");
