@@ -25,19 +25,9 @@ namespace regfile = linvhost::regfile;
 constexpr unsigned kAdapters = 1000;
 constexpr unsigned kPorts = 16;
 
-const std::string& RegistryText() {
-    static const std::string text = [] {
-        linvbench::GenerateRegistry(kAdapters, kPorts);
-        std::string out;
-        regfile::ExportTo("", out);
-        return out;
-    }();
-    return text;
-}
-
 // What a command does before it runs: an empty store, then the file's text imported.
 void BM_DoctorLoad(benchmark::State& state) {
-    const std::string& text = RegistryText();
+    const std::string& text = linvbench::GeneratedRegistryText(kAdapters, kPorts);
     for (auto _ : state) {
         state.PauseTiming();
         reg::Reset();
@@ -50,7 +40,8 @@ BENCHMARK(BM_DoctorLoad)->Unit(benchmark::kMillisecond);
 
 void BM_DoctorExamine(benchmark::State& state) {
     reg::Reset();
-    if (!regfile::ImportBytes(RegistryText(), "bench.reg", {}).ok)
+    if (!regfile::ImportBytes(linvbench::GeneratedRegistryText(kAdapters, kPorts), "bench.reg", {})
+             .ok)
         state.SkipWithError("import refused");
     size_t findings = 0;
     for (auto _ : state) {
@@ -58,8 +49,8 @@ void BM_DoctorExamine(benchmark::State& state) {
         findings = report.findings.size();
         benchmark::DoNotOptimize(report);
     }
-    // Every port is missing from the map.
-    if (findings < kAdapters * kPorts)
+    // The generated ports are named from COM5 upward: every one past COM256 is reported.
+    if (findings < kAdapters * kPorts - (256 - 4))
         state.SkipWithError("the checks missed ports");
     state.counters["findings"] = static_cast<double>(findings);
 }

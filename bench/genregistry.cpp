@@ -1,11 +1,18 @@
 #include "genregistry.h"
 
+#include "linvhost/regfile.h"
 #include "linvhost/regstore.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 namespace linvbench {
 namespace {
@@ -92,6 +99,36 @@ void GenerateRegistry(unsigned adapters, unsigned portsPerAdapter) {
             reg::SetValue(serialMap, comName, kSz, Sz(comName, true));
         }
     }
+}
+
+const std::string& GeneratedRegistryText(unsigned adapters, unsigned portsPerAdapter) {
+    static std::map<std::pair<unsigned, unsigned>, std::string> texts;
+    auto [it, added] = texts.try_emplace({adapters, portsPerAdapter});
+    if (added) {
+        GenerateRegistry(adapters, portsPerAdapter);
+        linvhost::regfile::ExportTo("", it->second);
+    }
+    return it->second;
+}
+
+namespace {
+std::string gScratch;
+void RemoveScratch() {
+    std::error_code ec;
+    std::filesystem::remove_all(gScratch, ec);
+}
+} // namespace
+
+const std::string& ScratchFolder(const char* name) {
+    if (gScratch.empty()) {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / (std::string(name) + ".XXXXXX")).string();
+        if (!::mkdtemp(pattern.data()))
+            std::abort();
+        gScratch = pattern;
+        std::atexit(RemoveScratch);
+    }
+    return gScratch;
 }
 
 } // namespace linvbench

@@ -2,6 +2,8 @@
 // save, device enumeration).
 #pragma once
 
+#include <string>
+
 namespace linvbench {
 
 // Replaces the store's content with `adapters` installed adapters of `portsPerAdapter`
@@ -22,5 +24,13 @@ namespace linvbench {
 // COM5 upward over all adapters (past COM256 for large counts), so the serial device map
 // of a large site is one key with many thousand values.
 void GenerateRegistry(unsigned adapters, unsigned portsPerAdapter);
+
+// The registry of GenerateRegistry(adapters, portsPerAdapter) as the text of a registry
+// file, generated the first time it is asked for (the store then holds that registry).
+const std::string& GeneratedRegistryText(unsigned adapters, unsigned portsPerAdapter);
+
+// A scratch folder "<temporary folder>/<name>.XXXXXX" for a benchmark's files, made on
+// first use and removed with everything in it when the program exits.
+const std::string& ScratchFolder(const char* name);
 
 } // namespace linvbench

@@ -23,39 +23,13 @@ namespace regdisk = linvhost::regdisk;
 constexpr unsigned kAdapters = 1000;
 constexpr unsigned kPorts = 16;
 
-// The generated registry's text (generated once).
-const std::string& RegistryText() {
-    static const std::string text = [] {
-        linvbench::GenerateRegistry(kAdapters, kPorts);
-        std::string out;
-        regfile::ExportTo("", out);
-        return out;
-    }();
-    return text;
-}
-
-// A scratch folder, removed at exit.
-const std::string& ScratchFolder() {
-    static const std::string folder = [] {
-        std::string pattern = (fs::temp_directory_path() / "registry_bench.XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            std::abort();
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(ScratchFolder(), ec);
-        });
-        return pattern;
-    }();
-    return folder;
-}
-
 void SetSize(benchmark::State& state, size_t bytes) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
     state.counters["file_MB"] = static_cast<double>(bytes) / 1e6;
 }
 
 void BM_RegistryImport(benchmark::State& state) {
-    const std::string& text = RegistryText();
+    const std::string& text = linvbench::GeneratedRegistryText(kAdapters, kPorts);
     for (auto _ : state) {
         state.PauseTiming();
         reg::Reset(); // a command starts with an empty store
@@ -82,7 +56,7 @@ BENCHMARK(BM_RegistryExport)->Unit(benchmark::kMillisecond);
 // Export and atomic write (temporary file, fsync, rename, folder fsync): a command's save.
 void BM_RegistrySave(benchmark::State& state) {
     linvbench::GenerateRegistry(kAdapters, kPorts);
-    const std::string path = ScratchFolder() + "/save.reg";
+    const std::string path = linvbench::ScratchFolder("registry_bench") + "/save.reg";
     std::string out, error;
     for (auto _ : state) {
         regfile::ExportTo("", out);
@@ -95,8 +69,8 @@ BENCHMARK(BM_RegistrySave)->Unit(benchmark::kMillisecond);
 
 // A command's load: lock, read the file, import into an empty store.
 void BM_RegistryLoad(benchmark::State& state) {
-    const std::string& text = RegistryText();
-    const std::string path = ScratchFolder() + "/load.reg";
+    const std::string& text = linvbench::GeneratedRegistryText(kAdapters, kPorts);
+    const std::string path = linvbench::ScratchFolder("registry_bench") + "/load.reg";
     std::string error;
     if (!regdisk::WriteFileAtomic(path, text, error))
         state.SkipWithError(error.c_str());

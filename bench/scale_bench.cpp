@@ -27,27 +27,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string& ScratchFolder() {
-    static const std::string folder = [] {
-        std::string pattern = (fs::temp_directory_path() / "scale_bench.XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            std::abort();
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(ScratchFolder(), ec);
-        });
-        return pattern;
-    }();
-    return folder;
-}
-
 // The registry file of `adapters` adapters, generated once.
 const std::string& RegistryFile(unsigned adapters) {
     static std::map<unsigned, std::string> files;
     auto it = files.find(adapters);
     if (it != files.end())
         return it->second;
-    std::string path = ScratchFolder() + "/site-" + std::to_string(adapters) + ".reg";
+    std::string path =
+        linvbench::ScratchFolder("scale_bench") + "/site-" + std::to_string(adapters) + ".reg";
     // Generated in a child process: this process stays small, and the commands it starts
     // (which begin as copies of it) report their own peak memory, not the generator's.
     pid_t pid = ::fork();
