@@ -6,16 +6,16 @@
 #include "linvhost/regstore.h"
 #include "linvhost/types.h"
 
+#include "tool_run.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 // The shared code refers to the library's instance handle; this test is its library.
@@ -190,52 +190,21 @@ TEST_F(DoctorTest, FindingsNameTheKeysAndNumbersInvolved) {
 }
 
 // The command as a user runs it: exit status, JSON, and the registry file it leaves.
-class DoctorCommandTest : public ::testing::Test {
+class DoctorCommandTest : public linvane::testing::ScratchFolderTest {
   protected:
-    struct Result {
-        int status = -1;
-        std::string out;
-    };
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("doctor-test-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        registry_ = dir_ / "registry.reg";
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    using Result = linvane::testing::ToolResult;
 
     void Use(const std::string& fixture) {
         fs::copy_file(Fixture(fixture), registry_, fs::copy_options::overwrite_existing);
     }
-    std::string File() const {
-        std::ifstream in(registry_, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    Result Run(const std::string& args) {
-        std::string cmd = std::string(LINV_BIN_DIR) + "/linvane --registry '" + registry_.string() +
-                          "' doctor " + args + " 2>/dev/null";
-        Result r;
-        FILE* pipe = popen(cmd.c_str(), "r");
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)
-            r.out.append(buf, n);
-        int raw = pclose(pipe);
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        return r;
-    }
+    std::string File() const { return linvane::testing::ReadFile(registry_); }
+    Result Run(const std::string& args) const { return RunLinvane("doctor " + args); }
     static std::vector<std::string> Kinds(const std::string& json) {
         std::vector<std::string> kinds;
         for (const auto& f : nlohmann::json::parse(json))
             kinds.push_back(f["kind"]);
         return kinds;
     }
-
-    fs::path dir_, registry_;
 };
 
 TEST_F(DoctorCommandTest, ExitStatusSaysWhetherAnythingIsLeft) {

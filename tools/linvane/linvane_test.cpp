@@ -1,5 +1,7 @@
 // Runs the linvane program as a user would and checks what it prints, its exit status and
 // the registry file it leaves behind.
+#include "tool_run.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -10,62 +12,23 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-    int status = -1;
-    std::string out, err;
-};
+using linvane::testing::ReadFile;
+using Result = linvane::testing::ToolResult;
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-class LinvaneTest : public ::testing::Test {
+class LinvaneTest : public linvane::testing::ScratchFolderTest {
   protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("linvane-test-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        registry_ = dir_ / "registry.reg";
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    // Runs linvane with `args`, after --registry with the test's file unless `args` names
-    // the file itself; `input` is its standard input.
     Result Run(const std::string& args, bool registryFirst = true, const std::string& input = "") {
-        fs::path errFile = dir_ / "stderr.txt";
-        fs::path inFile = dir_ / "stdin.txt";
-        std::ofstream(inFile, std::ios::binary) << input;
-        std::string cmd = std::string(LINV_BIN_DIR) + "/linvane " +
-                          (registryFirst ? "--registry '" + registry_.string() + "' " : "") + args +
-                          " <'" + inFile.string() + "' 2>'" + errFile.string() + "'";
-        Result r;
-        FILE* pipe = popen(cmd.c_str(), "r");
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)
-            r.out.append(buf, n);
-        int raw = pclose(pipe);
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.err = ReadFile(errFile);
-        return r;
+        return RunLinvane(args, registryFirst, input);
     }
 
     std::string Example(const char* name) {
         return std::string(LINV_SOURCE_DIR) + "/examples/" + name;
     }
-
-    fs::path dir_, registry_;
 };
 
 TEST_F(LinvaneTest, FirstUseCreatesTheDefaultRegistryWithTwoSerialPorts) {
