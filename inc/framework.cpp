@@ -5,6 +5,8 @@
 #include "comm.h"
 #include "reglayout.h"
 
+#include <cstring>
+
 namespace {
 
 // The view of a page that FW_DisplaySheet is destroying after the sheet refused it.
@@ -114,4 +116,14 @@ bool FW_SelectedComboValue(HWND hDlg, int32_t idCombo, uint32_t* value) {
         return false;
     *value = uint32_t(SendDlgItemMessage(hDlg, idCombo, CB_GETITEMDATA, WPARAM(index), 0));
     return true;
+}
+
+void FW_SetTitle(HWND hDlg, const char* text, const char* suffix) {
+    char title[256];
+    const size_t suffixLength = strnlen(suffix, sizeof title - 1);
+    const size_t length = strnlen(text, sizeof title - 1 - suffixLength);
+    std::memcpy(title, text, length);
+    std::memcpy(title + length, suffix, suffixLength);
+    title[length + suffixLength] = '\0';
+    SetWindowText(hDlg, title);
 }

@@ -344,6 +344,11 @@ int32_t FW_SelectComboValue(HWND hDlg, int32_t idCombo, uint32_t value);
 // entry is selected.
 bool FW_SelectedComboValue(HWND hDlg, int32_t idCombo, uint32_t* value);
 
+// Sets a dialog's title to `text` followed by `suffix` (" Properties"). A text too long
+// for the 255 characters of a title is cut so that the suffix shows whole: the title
+// still says which dialog this is.
+void FW_SetTitle(HWND hDlg, const char* text, const char* suffix);
+
 // The Help button: shows help context `context` of "zelnet.hlp" owned by the dialog,
 // through the view's record (Model_DisplayHelp of the library the view belongs to).
 template <class View> void FW_DisplayHelp(View* self, uint32_t context) {

@@ -14,8 +14,6 @@ _ADVPORTSTTGSINDICES kAS_Ctrl_DefaultSttgsIndex = {kNoComnum, kNoComnum};
 
 namespace {
 
-constexpr char kTitleSuffix[] = " Advanced Settings";
-
 const _FW_DialogMessages<_AS_ViewClass> kAS_Ctrl_Messages = {
     .onInitDialog = AS_Ctrl_OnInitDialog,
     .onCommand = AS_Ctrl_OnCommand,
@@ -65,19 +63,12 @@ int16_t AS_Ctrl_DialogProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return FW_DialogProc(hWnd, msg, wParam, lParam, kAS_Ctrl_Messages);
 }
 
-// A description too long for the title with its suffix is cut so that the suffix shows
-// whole: the title still says which dialog this is.
 void AS_Ctrl_OnInitDialog(_AS_ViewClass* self) {
     _PortClass* port = self->port;
     _ModelClass* model = self->model;
     HWND hDlg = self->hWnd;
 
-    char title[256];
-    const size_t room = sizeof title - 1 - (sizeof kTitleSuffix - 1);
-    size_t len = strnlen(port->szDeviceDesc, room);
-    std::memcpy(title, port->szDeviceDesc, len);
-    std::strcpy(title + len, kTitleSuffix);
-    SetWindowText(hDlg, title);
+    FW_SetTitle(hDlg, port->szDeviceDesc, " Advanced Settings");
 
     Model_FillPortName(model, port, kMaxComnum, hDlg, kAS_Ctrl_PortName, &self->portnameIndex);
     kAS_Ctrl_DefaultSttgsIndex.portname = self->portnameIndex;

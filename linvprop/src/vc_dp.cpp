@@ -76,9 +76,7 @@ int16_t DP_Ctrl_DialogProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 void DP_Ctrl_OnInitDialog(_DP_ViewClass* self) {
     const _ModelClass* model = self->model;
-    char title[kMaxPath];
-    std::snprintf(title, sizeof title, "%s Properties", model->adapterText);
-    SetWindowText(self->hWnd, title);
+    FW_SetTitle(self->hWnd, model->adapterText, " Properties");
 
     // The limit is for typing: a longer stored description is shown whole, and saved back
     // whole when it is left as it is.

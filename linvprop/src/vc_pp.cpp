@@ -16,8 +16,6 @@ int16_t kPP_Ctrl_PortRecurse = 0;
 
 namespace {
 
-constexpr char kTitleSuffix[] = " Properties";
-
 // Fills list `id` with the entries of `list` (up to `maxValue`), notes its default entry's
 // index in *defaultIndex and selects the entry matching the port's DCB, or the default
 // entry when none matches. Returns whether an entry matched.
@@ -222,15 +220,8 @@ int16_t PP_Ctrl_OnInitDialog(_PP_ViewClass* self) {
     return 1;
 }
 
-// A description too long for the title with its suffix is cut so that the suffix shows
-// whole.
 void PP_Ctrl_diagOnInitDialog(_PP_ViewClass* self) {
-    char title[256];
-    const size_t room = sizeof title - 1 - (sizeof kTitleSuffix - 1);
-    size_t len = strnlen(self->port->szDeviceDesc, room);
-    std::memcpy(title, self->port->szDeviceDesc, len);
-    std::strcpy(title + len, kTitleSuffix);
-    SetWindowText(self->hWnd, title);
+    FW_SetTitle(self->hWnd, self->port->szDeviceDesc, " Properties");
 }
 
 void PP_Ctrl_OnCommand(_PP_ViewClass* self, uint16_t id, HWND /*hwndCtl*/, uint16_t uNotifyCode) {
