@@ -41,6 +41,7 @@
 #include "linvhost/regstore.h"
 #include "linvhost/types.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -127,56 +128,78 @@ bool ParseHex32(std::string_view s, uint32_t& value) {
 // Export
 
 bool NameWritable(std::string_view name) {
-    return name.find_first_of(std::string_view("\0\r\n", 3)) == std::string_view::npos;
+    for (char c : name)
+        if (c == '\0' || c == '\r' || c == '\n')
+            return false;
+    return true;
 }
 
-// Appends `s` with \ and " escaped; returns the number of characters appended.
-size_t AppendEscaped(std::string& out, std::string_view s) {
-    size_t added = s.size();
-    size_t start = 0;
-    for (size_t i = 0; i < s.size(); ++i) {
-        char c = s[i];
-        if (c == '\\' || c == '"') {
-            out.append(s.data() + start, i - start);
-            out.push_back('\\');
-            out.push_back(c);
-            start = i + 1;
-            ++added;
-        }
+// The text being made: a string with room beyond what is written, so that a line is
+// written through a pointer after a single check of the room.
+class Output {
+  public:
+    explicit Output(std::string& text) : text_(text) { text_.clear(); }
+    ~Output() { text_.resize(used_); } // the string holds exactly the text, on every path
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+
+    // Where to write `n` more bytes; Commit then says where the writing ended.
+    char* Room(size_t n) {
+        if (n > text_.size() - used_)
+            text_.resize(std::max(used_ + n, 2 * text_.size() + 4096));
+        return text_.data() + used_;
     }
-    out.append(s.data() + start, s.size() - start);
-    return added;
+    void Commit(const char* end) { used_ = static_cast<size_t>(end - text_.data()); }
+    void Append(std::string_view s) { Commit(Put(Room(s.size()), s)); }
+
+    size_t size() const { return used_; }
+    std::string_view Text() const { return {text_.data(), used_}; }
+    void Clear() { used_ = 0; }
+
+    static char* Put(char* p, std::string_view s) {
+        std::memcpy(p, s.data(), s.size());
+        return p + s.size();
+    }
+
+  private:
+    std::string& text_;
+    size_t used_ = 0;
+};
+
+// Writes `s` with \ and " escaped (at most twice its length).
+char* PutEscaped(char* p, std::string_view s) {
+    for (char c : s) {
+        if (c == '\\' || c == '"')
+            *p++ = '\\';
+        *p++ = c;
+    }
+    return p;
 }
 
 // Length of the text when `data` is a type-1 value written as "text": printable bytes,
 // then a NUL, then at most one more byte; npos otherwise.
 size_t TextLength(const std::vector<uint8_t>& data) {
     size_t n = data.size();
-    if (n == 0)
+    size_t len = 0;
+    while (len < n && IsPrintable(data[len]))
+        ++len;
+    if (len == n || data[len] != 0 || n - len > 2)
         return std::string_view::npos;
-    const void* nul = std::memchr(data.data(), 0, n);
-    if (!nul)
-        return std::string_view::npos;
-    size_t len = static_cast<size_t>(static_cast<const uint8_t*>(nul) - data.data());
-    if (len + 1 != n && len + 2 != n)
-        return std::string_view::npos;
-    for (size_t i = 0; i < len; ++i)
-        if (!IsPrintable(data[i]))
-            return std::string_view::npos;
     return len;
 }
 
-// Appends the hex form of a value (its prefix, the bytes, the line end). `lineLen` is the
+// Writes the hex form of a value (its prefix, the bytes, the line end). `lineLen` is the
 // length of what stands before it on the line.
-void AppendHex(std::string& out, uint32_t type, const std::vector<uint8_t>& data, size_t lineLen) {
-    char prefix[16];
-    size_t prefixLen;
+void PutHex(Output& out, uint32_t type, const std::vector<uint8_t>& data, size_t lineLen) {
+    size_t n = data.size();
+    // Room for the prefix, every byte, every line break (a long name breaks after the
+    // first byte, then every 25 bytes at least) and the line end.
+    char* p = out.Room(16 + 3 * n + kHexBreak.size() * (n / 24 + 2) + kEol.size());
+    char* const lineStart = p;
     if (type == REG_BINARY) {
-        std::memcpy(prefix, "hex:", 4);
-        prefixLen = 4;
+        p = Output::Put(p, "hex:");
     } else {
-        std::memcpy(prefix, "hex(", 4);
-        prefixLen = 4;
+        p = Output::Put(p, "hex(");
         char figures[8];
         size_t count = 0;
         do {
@@ -184,24 +207,12 @@ void AppendHex(std::string& out, uint32_t type, const std::vector<uint8_t>& data
             type >>= 4;
         } while (type);
         while (count)
-            prefix[prefixLen++] = figures[--count];
-        prefix[prefixLen++] = ')';
-        prefix[prefixLen++] = ':';
+            *p++ = figures[--count];
+        p = Output::Put(p, "):");
     }
-    out.append(prefix, prefixLen);
-    lineLen += prefixLen;
-    size_t n = data.size();
-    if (n == 0) {
-        out.append(kEol);
-        return;
-    }
-    // Room for every byte, every line break (a long name breaks after the first byte,
-    // then every 25 bytes at least) and the line end.
-    size_t old = out.size();
-    out.resize(old + 3 * n + kHexBreak.size() * (n / 24 + 2) + kEol.size());
-    char* p = out.data() + old;
+    lineLen += static_cast<size_t>(p - lineStart);
     const uint8_t* bytes = data.data();
-    for (size_t i = 0;; ++i) {
+    for (size_t i = 0; i < n; ++i) {
         uint8_t b = bytes[i];
         p[0] = kHexDigits[b >> 4];
         p[1] = kHexDigits[b & 15];
@@ -211,15 +222,11 @@ void AppendHex(std::string& out, uint32_t type, const std::vector<uint8_t>& data
         *p++ = ',';
         lineLen += 3;
         if (lineLen >= kHexWrapColumn) {
-            std::memcpy(p, kHexBreak.data(), kHexBreak.size());
-            p += kHexBreak.size();
+            p = Output::Put(p, kHexBreak);
             lineLen = 2;
         }
     }
-    p[0] = '\r';
-    p[1] = '\n';
-    p += 2;
-    out.resize(static_cast<size_t>(p - out.data()));
+    out.Commit(Output::Put(p, kEol));
 }
 
 class Exporter {
@@ -230,10 +237,9 @@ class Exporter {
         : out_(out), badPath_(badPath), sink_(sink) {}
 
     ExportStatus Run(const reg::Key& top) {
-        out_.clear();
-        out_.append(kHeader4);
-        out_.append(kEol);
-        out_.append(kEol);
+        out_.Append(kHeader4);
+        out_.Append(kEol);
+        out_.Append(kEol);
         path_.assign(kRootName);
         // The top key's ancestors, as empty sections.
         std::vector<const reg::Key*> chain;
@@ -243,7 +249,7 @@ class Exporter {
             if (!AddName(**it))
                 return ExportStatus::unwritableName;
             WriteHeader();
-            out_.append(kEol);
+            out_.Append(kEol);
         }
         if (top.parent) {
             if (!AddName(top))
@@ -282,8 +288,8 @@ class Exporter {
     static constexpr size_t kExportPiece = 1 << 20;
 
     bool Flush() {
-        bool ok = (*sink_)(out_);
-        out_.clear();
+        bool ok = (*sink_)(out_.Text());
+        out_.Clear();
         return ok;
     }
 
@@ -308,10 +314,11 @@ class Exporter {
     }
 
     void WriteHeader() {
-        out_ += '[';
-        out_.append(path_);
-        out_ += ']';
-        out_.append(kEol);
+        char* p = out_.Room(path_.size() + 4);
+        *p++ = '[';
+        p = Output::Put(p, path_);
+        *p++ = ']';
+        out_.Commit(Output::Put(p, kEol));
     }
 
     bool WriteKey(const reg::Key& key) {
@@ -319,33 +326,37 @@ class Exporter {
             return true; // the bare root: no section
         WriteHeader();
         for (const reg::Value& v : key.values) {
-            size_t lineLen;
-            if (v.name.empty()) {
-                out_.append("@=");
-                lineLen = 2;
-            } else {
-                if (!NameWritable(v.name))
-                    return Fail(v.name, true);
-                out_ += '"';
-                lineLen = AppendEscaped(out_, v.name) + 3;
-                out_.append("\"=");
-            }
+            if (!NameWritable(v.name))
+                return Fail(v.name, true);
             size_t textLen = v.type == REG_SZ ? TextLength(v.data) : std::string_view::npos;
-            if (textLen != std::string_view::npos) {
-                out_ += '"';
-                AppendEscaped(
-                    out_, std::string_view(reinterpret_cast<const char*>(v.data.data()), textLen));
-                out_ += '"';
-                out_.append(kEol);
+            std::string_view text;
+            if (textLen != std::string_view::npos)
+                text = std::string_view(reinterpret_cast<const char*>(v.data.data()), textLen);
+            // The name, "=", and the text if any, each escaped at most to twice its length.
+            char* p = out_.Room(2 * v.name.size() + 2 * text.size() + 8);
+            char* const lineStart = p;
+            if (v.name.empty()) {
+                p = Output::Put(p, "@=");
             } else {
-                AppendHex(out_, v.type, v.data, lineLen);
+                *p++ = '"';
+                p = PutEscaped(p, v.name);
+                p = Output::Put(p, "\"=");
+            }
+            if (textLen != std::string_view::npos) {
+                *p++ = '"';
+                p = PutEscaped(p, text);
+                *p++ = '"';
+                out_.Commit(Output::Put(p, kEol));
+            } else {
+                out_.Commit(p);
+                PutHex(out_, v.type, v.data, static_cast<size_t>(p - lineStart));
             }
         }
-        out_.append(kEol);
+        out_.Append(kEol);
         return true;
     }
 
-    std::string& out_;
+    Output out_;
     std::string* badPath_;
     const ExportSink* sink_;
     std::string path_;
@@ -400,12 +411,20 @@ bool DecodeUtf16(std::string_view bytes, std::string& out, std::vector<BadChar>&
     return true;
 }
 
-// Applies parsed ops to the store, one at a time, in the order of the file. Keys come parent first,
-// so consecutive key lines share most of their path: the keys of the previous path are kept and
-// only the differing tail is looked up (or created).
+// Applies parsed ops to the store in the order of the file. Keys come parent first, so
+// consecutive key lines share most of their path: the keys of the previous path are kept and
+// only the differing tail is looked up (or created). The values of a key are gathered until
+// the next line that is not a value, then set together, so that the key's list of values is
+// allocated once.
 class Applier {
   public:
     void Apply(Op& op) {
+        if (op.kind == Op::kValue) {
+            if (current_)
+                pending_.push_back(reg::Value{std::string(op.text), op.type, std::move(op.data)});
+            return;
+        }
+        Finish();
         switch (op.kind) {
         case Op::kKey:
             current_ = CreateKey(op.text);
@@ -416,14 +435,18 @@ class Applier {
             current_ = nullptr;
             break;
         case Op::kValue:
-            if (current_)
-                reg::SetValue(*current_, op.text, op.type, std::move(op.data));
             break;
         case Op::kDeleteValue:
             if (current_)
                 reg::DeleteValue(*current_, op.text);
             break;
         }
+    }
+
+    // Sets the values gathered for the current key; called at the end of the file.
+    void Finish() {
+        if (!pending_.empty())
+            reg::SetValues(*current_, pending_);
     }
 
   private:
@@ -464,6 +487,7 @@ class Applier {
     std::vector<Level> chain_;
     std::string previous_;
     reg::Key* current_ = nullptr;
+    std::vector<reg::Value> pending_; // values for current_, not yet set
 };
 
 class Parser {
@@ -476,7 +500,10 @@ class Parser {
            const std::vector<BadChar>& badChars, std::vector<Problem>& problems, Applier* applier,
            const TextReleaser* release = nullptr)
         : text_(text), file_(file), skip_(options.skipBadLines), exact_(options.exact),
-          badChars_(badChars), problems_(problems), applier_(applier), release_(release) {}
+          badChars_(badChars), problems_(problems), applier_(applier), release_(release) {
+        nextLf_ = Find('\n');
+        nextCr_ = Find('\r');
+    }
 
     // Parses the whole text; false when the file is refused as a whole.
     bool Run() {
@@ -536,6 +563,8 @@ class Parser {
             if (applier_)
                 applier_->Apply(op);
         }
+        if (applier_)
+            applier_->Finish();
         return true;
     }
 
@@ -548,20 +577,29 @@ class Parser {
 
     // The next physical line, without its end (LF, CR LF or CR).
     bool NextLine(std::string_view& line) {
-        if (pos_ >= text_.size())
+        size_t size = text_.size();
+        if (pos_ >= size)
             return false;
-        const char* begin = text_.data() + pos_;
-        const char* end = text_.data() + text_.size();
-        const char* stop = begin;
-        while (stop != end && *stop != '\n' && *stop != '\r')
-            ++stop;
-        line = std::string_view(begin, static_cast<size_t>(stop - begin));
+        // The next LF and the next CR are each searched for only once the line reaches
+        // past them, so a file that uses one kind of line end looks for the other once.
+        if (nextLf_ < pos_)
+            nextLf_ = Find('\n');
+        if (nextCr_ < pos_)
+            nextCr_ = Find('\r');
+        size_t stop = std::min(nextLf_, nextCr_);
+        line = text_.substr(pos_, stop - pos_);
         lineStart_ = pos_;
-        if (stop != end)
-            stop += (*stop == '\r' && stop + 1 != end && stop[1] == '\n') ? 2 : 1;
-        pos_ = static_cast<size_t>(stop - text_.data());
+        if (stop != size)
+            stop += (stop == nextCr_ && stop + 1 == nextLf_) ? 2 : 1;
+        pos_ = stop;
         ++lineNo_;
         return true;
+    }
+
+    // Offset of the first `c` at or after pos_, or the text's size.
+    size_t Find(char c) const {
+        const void* at = std::memchr(text_.data() + pos_, c, text_.size() - pos_);
+        return at ? static_cast<size_t>(static_cast<const char*>(at) - text_.data()) : text_.size();
     }
 
     const BadChar* FindBadChar(size_t start, size_t end) {
@@ -591,31 +629,33 @@ class Parser {
         }
         std::string_view path;
         if (slash != std::string_view::npos) {
+            // One pass over the names: none empty, none too long, not too many, no NUL.
             path = inner.substr(slash + 1);
-            size_t start = 0;
-            for (size_t depth = 1;; ++depth) {
-                if (depth > kMaxKeyDepth) {
-                    reason = "key path deeper than 512 levels";
+            size_t depth = 1;
+            size_t nameStart = 0;
+            for (size_t i = 0;; ++i) {
+                if (i == path.size() || path[i] == '\\') {
+                    size_t len = i - nameStart;
+                    if (len == 0) {
+                        reason = "empty key name in the path";
+                        return false;
+                    }
+                    if (len > kMaxKeyName) {
+                        reason = "key name longer than 255 characters";
+                        return false;
+                    }
+                    if (i == path.size())
+                        break;
+                    if (++depth > kMaxKeyDepth) {
+                        reason = "key path deeper than 512 levels";
+                        return false;
+                    }
+                    nameStart = i + 1;
+                } else if (path[i] == '\0') {
+                    reason = "a key name cannot hold a NUL";
                     return false;
                 }
-                size_t end = path.find('\\', start);
-                size_t len = (end == std::string_view::npos ? path.size() : end) - start;
-                if (len == 0) {
-                    reason = "empty key name in the path";
-                    return false;
-                }
-                if (len > kMaxKeyName) {
-                    reason = "key name longer than 255 characters";
-                    return false;
-                }
-                if (end == std::string_view::npos)
-                    break;
-                start = end + 1;
             }
-        }
-        if (path.find('\0') != std::string_view::npos) {
-            reason = "a key name cannot hold a NUL";
-            return false;
         }
         if (remove && path.empty()) {
             reason = "the root key cannot be deleted";
@@ -850,6 +890,9 @@ class Parser {
     unsigned unescapedUsed_ = 0;
     size_t pos_ = 0;
     size_t lineStart_ = 0;
+    size_t nextLf_ = 0; // the first LF, CR at or after the last line's start (the text's
+    size_t nextCr_ = 0; // size: none)
+
     const TextReleaser* release_;
     size_t released_ = 0;
     static constexpr size_t kReleaseStep = 1 << 20;
@@ -951,7 +994,8 @@ class FileBuffer {
   private:
     static constexpr size_t kPage = 4096;
     bool Allocate(size_t room) {
-        void* p = ::mmap(nullptr, room, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void* p = ::mmap(nullptr, room, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
         if (p == MAP_FAILED)
             return false;
         data_ = static_cast<char*>(p);

@@ -161,7 +161,12 @@ HKEY NewHandle(Key* key) {
 } // namespace
 
 bool NamesEqual(std::string_view a, std::string_view b) {
-    return CompareNames(a, b) == 0;
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i] && Fold(a[i]) != Fold(b[i]))
+            return false;
+    return true;
 }
 
 int CompareNames(std::string_view a, std::string_view b) {
@@ -304,20 +309,38 @@ void WriteString(std::string_view path, std::string_view name, std::string_view 
         WriteString(*key, name, text);
 }
 
-void SetValue(Key& key, std::string_view name, uint32_t type, std::vector<uint8_t> data) {
+namespace {
+
+// Sets a value the caller has built, replacing (in its place) one of the same name.
+void PutValue(Key& key, Value&& value) {
     ++S().changes;
-    size_t at = ValuePosition(key, name);
+    size_t at = ValuePosition(key, value.name);
     if (at != std::string_view::npos) {
-        key.values[at].type = type;
-        key.values[at].data = std::move(data);
+        key.values[at].type = value.type;
+        key.values[at].data = std::move(value.data);
         return;
     }
-    key.values.push_back(Value{std::string(name), type, std::move(data)});
+    key.values.push_back(std::move(value));
     if (key.values.size() > kLinearValues && 2 * key.values.size() <= key.valueIndex.size())
         IndexInsert(key.valueIndex, key.values.back().name,
                     static_cast<uint32_t>(key.values.size() - 1));
     else if (key.values.size() > kLinearValues)
         RebuildIndex(key); // doubles the table: amortised constant time per value
+}
+
+} // namespace
+
+void SetValue(Key& key, std::string_view name, uint32_t type, std::vector<uint8_t> data) {
+    PutValue(key, Value{std::string(name), type, std::move(data)});
+}
+
+void SetValues(Key& key, std::vector<Value>& values) {
+    size_t needed = key.values.size() + values.size();
+    if (needed > key.values.capacity()) // at least doubling: a key set in many small batches
+        key.values.reserve(std::max(needed, 2 * key.values.capacity()));
+    for (Value& v : values)
+        PutValue(key, std::move(v));
+    values.clear();
 }
 
 bool DeleteValue(Key& key, std::string_view name) {

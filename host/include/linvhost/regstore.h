@@ -76,6 +76,9 @@ std::optional<std::string> ReadString(std::string_view path, std::string_view na
 void WriteString(Key& key, std::string_view name, std::string_view text);
 void WriteString(std::string_view path, std::string_view name, std::string_view text);
 void SetValue(Key& key, std::string_view name, uint32_t type, std::vector<uint8_t> data);
+// Sets each of `values` in order, as SetValue would, growing the key's list once; leaves
+// `values` empty (its room kept, so that a loader can reuse it key after key).
+void SetValues(Key& key, std::vector<Value>& values);
 bool DeleteValue(Key& key, std::string_view name);
 
 // Number of handles currently open (the predefined root not counted). Lets tests check
