@@ -45,7 +45,8 @@ class TerminalUser : public User {
     Keyboard keyboard_;
     std::unique_ptr<Screen> screen_;
     std::vector<std::string> transcript_;
-    std::string help_; // a help topic on show, until the next key
+    std::string help_;                      // a help topic on show, until the next key
+    int pressedRow_ = -1, pressedCol_ = -1; // where the mouse's button went down
     bool failed_ = false;
     std::unique_ptr<UserInstallation> installation_;
 };
