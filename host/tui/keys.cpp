@@ -460,11 +460,21 @@ int Keyboard::AnswerKey(UINT flags, const Key& key, int& focus) {
     return Answered(flags, answer);
 }
 
-int Keyboard::AnswerClick(UINT flags, int index) {
-    auto buttons = MessageButtons(flags);
-    if (index < 0 || index >= int(buttons.size()))
+std::vector<std::string> Keyboard::MessageLabels(UINT flags) {
+    std::vector<std::string> labels;
+    for (const auto& [id, label] : MessageButtons(flags))
+        labels.push_back(label);
+    return labels;
+}
+
+int Keyboard::AnswerClick(const std::string& caption, const std::string& text, UINT flags,
+                          ScreenSize screen, int row, int col) {
+    BoxPlacement box =
+        PlaceBox(caption, MessageLines(text, flags, screen), MessageLabels(flags), screen);
+    int index = HitBox(box, row, col);
+    if (index < 0)
         return 0;
-    return Answered(flags, buttons[size_t(index)].first);
+    return Answered(flags, MessageButtons(flags)[size_t(index)].first);
 }
 
 int Keyboard::Answered(UINT flags, int answer) {

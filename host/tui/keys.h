@@ -66,9 +66,13 @@ class Keyboard {
     int AnswerKey(UINT flags, const Key& key, int& focus);
     // The buttons of a message box: their answers and labels, the default first.
     static std::vector<std::pair<int, std::string>> MessageButtons(UINT flags);
-    // The answer to a message box of these flags clicked on its button `index` (as in
-    // MessageButtons).
-    int AnswerClick(UINT flags, int index);
+    // The answer to a message box, laid out on `screen` as the terminal user draws it
+    // (PlaceBox, MessageLines), for a click at a cell: the answer of the button there, 0
+    // when there is none.
+    int AnswerClick(const std::string& caption, const std::string& text, UINT flags,
+                    ScreenSize screen, int row, int col);
+    // The labels of MessageButtons, in their order.
+    static std::vector<std::string> MessageLabels(UINT flags);
 
     // The session so far as UI script lines.
     const std::vector<std::string>& Script() const { return script_; }

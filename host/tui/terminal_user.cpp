@@ -401,14 +401,11 @@ int TerminalUser::Answer(const std::string& caption, const std::string& text, UI
         return 0;
     if (!screen_)
         screen_ = std::make_unique<Screen>();
-    std::vector<std::string> labels;
-    for (const auto& [id, label] : Keyboard::MessageButtons(flags))
-        labels.push_back(label);
+    std::vector<std::string> labels = Keyboard::MessageLabels(flags);
     int focus = 0;
     for (;;) {
         ScreenSize screen{LINES, COLS};
-        std::vector<std::string> lines = MessageLines(text, flags, screen);
-        DrawBox(caption, lines, labels, focus);
+        DrawBox(caption, MessageLines(text, flags, screen), labels, focus);
         refresh();
         Key key = ReadKey();
         if (key.name == KeyName::Resize)
@@ -418,9 +415,8 @@ int TerminalUser::Answer(const std::string& caption, const std::string& text, UI
             return 0;
         }
         if (key.name == KeyName::Click || key.name == KeyName::DoubleClick) {
-            int button = HitBox(PlaceBox(caption, lines, labels, screen), key.row, key.col);
-            if (button >= 0)
-                return keyboard_.AnswerClick(flags, button);
+            if (int answer = keyboard_.AnswerClick(caption, text, flags, screen, key.row, key.col))
+                return answer;
             continue;
         }
         if (int answer = keyboard_.AnswerKey(flags, key, focus))
