@@ -1,6 +1,7 @@
-// The keyboard of the terminal user: turns a key on the waiting dialog or sheet into the
-// same host input calls (linvhost/input.h) a UI script's actions make, and keeps the
-// session as UI script lines (docs/ui-script.md) that, replayed, make the same calls.
+// The keyboard (and the mouse) of the terminal user: turns a key or a click on the waiting
+// dialog or sheet into the same host input calls (linvhost/input.h) a UI script's actions
+// make, and keeps the session as UI script lines (docs/ui-script.md) that, replayed, make
+// the same calls.
 // Works on the window description only, so it runs without a terminal.
 #pragma once
 

@@ -1,7 +1,8 @@
 // The terminal user: a person working the dialogs, sheets and message boxes in a
 // full-screen text interface (ncurses). Each dialog is laid out from its template (a cell
-// is 4 x 8 dialog units), each key goes to the system through the same input calls as a
-// UI script's actions (keys.h), and the session can be kept as a UI script.
+// is 4 x 8 dialog units), each key and each click of the mouse (where the terminal reports
+// it) goes to the system through the same input calls as a UI script's actions (keys.h),
+// and the session can be kept as a UI script.
 #pragma once
 
 #include "keys.h"
