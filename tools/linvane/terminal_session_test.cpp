@@ -54,11 +54,20 @@ class Terminal {
         Output(tmux_ + " new-session -d -x 100 -y 36 \"" + inner + "\"");
     }
     std::string Screen() { return Output(tmux_ + " capture-pane -p"); }
-    // Waits until the screen shows `text` (on row `row` when it is given, else first on
-    // any row); false after 30 seconds without it.
-    bool WaitFor(const std::string& text, int row = -1) {
+    // Waits until the screen shows `text`; false after 30 seconds without it.
+    bool WaitFor(const std::string& text) {
         for (int i = 0; i < 300; ++i) {
-            if (row < 0 ? Screen().find(text) != std::string::npos : Find(text).first == row)
+            if (Screen().find(text) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+    // Waits until `text` first shows on row `row`, or with -1 until it is gone; false after
+    // 30 seconds.
+    bool WaitForRow(const std::string& text, int row) {
+        for (int i = 0; i < 300; ++i) {
+            if (Find(text).first == row)
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
@@ -190,8 +199,8 @@ TEST_F(TerminalSessionTest, TheMouseChoosesFromADropDownListAndPressesOk) {
         EXPECT_GT(even.first, none.first);
         t.Click(even);
         // The list closes and its box shows the choice.
-        ASSERT_TRUE(t.WaitFor("Even", none.first)) << t.Screen();
-        EXPECT_EQ(t.Find("Odd").first, -1) << t.Screen();
+        ASSERT_TRUE(t.WaitForRow("Odd", -1)) << t.Screen();
+        EXPECT_EQ(t.Find("Even").first, none.first) << t.Screen();
         auto ok = t.Find("< OK >");
         t.Click({ok.first, ok.second + 2});
         ASSERT_TRUE(t.WaitFor("EXIT 0")) << t.Screen();
