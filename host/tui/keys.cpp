@@ -81,6 +81,33 @@ std::string Id(HWND c) {
     return std::to_string(DescribeControl(c).id);
 }
 
+// The radio buttons of `radio`'s group that can be chosen, in tab order. A group runs
+// from the last control at or before the radio button that has WS_GROUP up to the next
+// control that has it, as the platform groups controls.
+std::vector<HWND> RadioGroup(HWND waiting, HWND radio) {
+    WindowView v = DescribeWindow(waiting);
+    const std::vector<HWND>& all =
+        std::find(v.pageControls.begin(), v.pageControls.end(), radio) != v.pageControls.end()
+            ? v.pageControls
+            : v.controls;
+    auto it = std::find(all.begin(), all.end(), radio);
+    if (it == all.end())
+        return {};
+    auto startsGroup = [](HWND c) { return (DescribeControl(c).style & WS_GROUP) != 0; };
+    size_t first = size_t(it - all.begin()), end = first + 1;
+    while (first > 0 && !startsGroup(all[first]))
+        --first;
+    while (end < all.size() && !startsGroup(all[end]))
+        ++end;
+    std::vector<HWND> group;
+    for (size_t i = first; i < end; ++i) {
+        ControlView c = DescribeControl(all[i]);
+        if (c.kind == "radio" && c.visible && (c.enabled || all[i] == radio))
+            group.push_back(all[i]);
+    }
+    return group;
+}
+
 int SelectedEntry(const ControlView& c) {
     for (size_t i = 0; i < c.entries.size(); ++i)
         if (c.entries[i].selected)
@@ -151,6 +178,72 @@ bool Keyboard::MoveSelection(HWND c, KeyName key) {
     if (to == at)
         return false;
     return Do([&] { return input::Select(c, to); }, "select " + Id(c) + " #" + std::to_string(to));
+}
+
+bool Keyboard::MoveAmongRadios(HWND waiting, HWND radio, KeyName key) {
+    // The arrows wrap around within the group, as on the platform.
+    std::vector<HWND> group = RadioGroup(waiting, radio);
+    auto it = std::find(group.begin(), group.end(), radio);
+    if (group.size() < 2 || it == group.end())
+        return false;
+    size_t at = size_t(it - group.begin());
+    bool forward = key == KeyName::Down || key == KeyName::Right;
+    size_t to = forward ? (at + 1) % group.size() : (at + group.size() - 1) % group.size();
+    return PressButton(waiting, group[to]);
+}
+
+bool Keyboard::Open(HWND combo) {
+    ControlView c = DescribeControl(combo);
+    bool called = false;
+    if (!c.focused) {
+        called = Do([&] { return input::Focus(combo); }, "focus " + Id(combo));
+        if (!error_.empty() || !DescribeControl(combo).focused)
+            return called; // the focus was refused: the list stays closed
+    }
+    dropped_ = combo;
+    droppedIndex_ = std::max(0, SelectedEntry(DescribeControl(combo)));
+    return called;
+}
+
+bool Keyboard::Click(HWND waiting, ScreenSize screen, int row, int col, bool twice) {
+    error_.clear();
+    Hit hit = HitTest(waiting, screen, dropped_, droppedIndex_, row, col);
+    if (dropped_) { // an open drop-down takes the click: an entry is chosen, else it closes
+        HWND c = dropped_;
+        dropped_ = nullptr;
+        if (hit.what != Hit::What::Entry)
+            return false;
+        return Do([&] { return input::Select(c, hit.index); },
+                  "select " + Id(c) + " #" + std::to_string(hit.index));
+    }
+    ControlView c = DescribeControl(hit.hwnd);
+    switch (hit.what) {
+    case Hit::What::Control:
+        if (IsButtonKind(c))
+            return PressButton(waiting, hit.hwnd);
+        if (c.kind == "droplist")
+            return Open(hit.hwnd);
+        if (c.focused)
+            return false;
+        return Do([&] { return input::Focus(hit.hwnd); }, "focus " + Id(hit.hwnd));
+    case Hit::What::DropMark:
+        return Open(hit.hwnd);
+    case Hit::What::Row: {
+        const std::string index = std::to_string(hit.index);
+        if (twice)
+            return Do([&] { return input::DoubleClick(hit.hwnd, hit.index); },
+                      "dblclick " + Id(hit.hwnd) + " " + index);
+        if (c.multiSelect) {
+            bool selected = c.entries[size_t(hit.index)].selected;
+            return Do([&] { return input::ToggleRow(hit.hwnd, hit.index); },
+                      (selected ? "deselect-rows " : "select-rows ") + Id(hit.hwnd) + " " + index);
+        }
+        return Do([&] { return input::Select(hit.hwnd, hit.index); },
+                  "select " + Id(hit.hwnd) + " #" + index);
+    }
+    default: // nothing there; a tab only shows its page's title
+        return false;
+    }
 }
 
 bool Keyboard::Mnemonic(HWND waiting, char32_t letter) {
@@ -267,8 +360,15 @@ bool Keyboard::Press(HWND waiting, const Key& key) {
         if (focus && IsEditKind(fv))
             return Press(waiting, Key{KeyName::Char, U' ', false});
         return false;
+    case KeyName::Left:
+    case KeyName::Right:
+        if (focus && fv.kind == "radio")
+            return MoveAmongRadios(waiting, focus, key.name);
+        return false;
     case KeyName::Up:
     case KeyName::Down:
+        if (focus && fv.kind == "radio")
+            return MoveAmongRadios(waiting, focus, key.name);
         if (focus && IsComboKind(fv) && key.alt && key.name == KeyName::Down) {
             dropped_ = focus;
             droppedIndex_ = std::max(0, SelectedEntry(fv));
@@ -357,7 +457,29 @@ int Keyboard::AnswerKey(UINT flags, const Key& key, int& focus) {
     default:
         break;
     }
+    return Answered(flags, answer);
+}
+
+std::vector<std::string> Keyboard::MessageLabels(UINT flags) {
+    std::vector<std::string> labels;
+    for (const auto& [id, label] : MessageButtons(flags))
+        labels.push_back(label);
+    return labels;
+}
+
+int Keyboard::AnswerClick(const std::string& caption, const std::string& text, UINT flags,
+                          ScreenSize screen, int row, int col) {
+    BoxPlacement box =
+        PlaceBox(caption, MessageLines(text, flags, screen), MessageLabels(flags), screen);
+    int index = HitBox(box, row, col);
+    if (index < 0)
+        return 0;
+    return Answered(flags, MessageButtons(flags)[size_t(index)].first);
+}
+
+int Keyboard::Answered(UINT flags, int answer) {
     if (answer) {
+        auto buttons = MessageButtons(flags);
         const char* word = answer == IDYES      ? "yes"
                            : answer == IDNO     ? "no"
                            : answer == IDCANCEL ? "cancel"

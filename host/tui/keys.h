@@ -1,10 +1,12 @@
-// The keyboard of the terminal user: turns a key on the waiting dialog or sheet into the
-// same host input calls (linvhost/input.h) a UI script's actions make, and keeps the
-// session as UI script lines (docs/ui-script.md) that, replayed, make the same calls.
+// The keyboard (and the mouse) of the terminal user: turns a key or a click on the waiting
+// dialog or sheet into the same host input calls (linvhost/input.h) a UI script's actions
+// make, and keeps the session as UI script lines (docs/ui-script.md) that, replayed, make
+// the same calls.
 // Works on the window description only, so it runs without a terminal.
 #pragma once
 
 #include "linvhost/window.h"
+#include "placement.h"
 
 #include <functional>
 #include <string>
@@ -29,13 +31,16 @@ enum class KeyName {
     Home,
     End,
     F1,
-    F4
+    F4,
+    Click,      // the mouse's first button, at a cell
+    DoubleClick // ...clicked twice in a row
 };
 
 struct Key {
     KeyName name = KeyName::None;
-    char32_t ch = 0;  // KeyName::Char: the character typed
-    bool alt = false; // held with Alt (or preceded by Esc, as terminals send it)
+    char32_t ch = 0;        // KeyName::Char: the character typed
+    bool alt = false;       // held with Alt (or preceded by Esc, as terminals send it)
+    int row = -1, col = -1; // KeyName::Click, DoubleClick: the screen cell
 };
 
 class Keyboard {
@@ -44,6 +49,17 @@ class Keyboard {
     // changed or ended), false when the key only changed what the terminal shows (an
     // opened drop-down) or did nothing; Error() then tells why, if it is refused.
     bool Press(HWND waiting, const Key& key);
+    // Acts on `waiting`, laid out on `screen` as the terminal user draws it, for a click
+    // (`twice`: a double click) at a cell; returns as Press. A click acts on what is drawn
+    // there with the input call (and script line) of the same action in a script: a
+    // button, check box or radio button is clicked (the sheet's own as `ok`, `cancel`,
+    // `apply`), an edit field or editable combo box is focused, a list row is selected (in
+    // a multiple-selection list: toggled) and double-clicked on a double click; a
+    // drop-down list, or the drop mark of a drop-down combo box, opens (focusing it
+    // first), and a click on one of its entries chooses it; any other click closes it.
+    // A double click on anything but a list row counts as one click. Labels, frames,
+    // tabs, disabled controls and the space between controls take no click.
+    bool Click(HWND waiting, ScreenSize screen, int row, int col, bool twice);
 
     // The answer to a message box of these flags (MB_OK, MB_YESNO, ...) for one key:
     // IDYES, ...; 0 while the key chooses nothing. `focus` is the index of the focused
@@ -51,6 +67,13 @@ class Keyboard {
     int AnswerKey(UINT flags, const Key& key, int& focus);
     // The buttons of a message box: their answers and labels, the default first.
     static std::vector<std::pair<int, std::string>> MessageButtons(UINT flags);
+    // The answer to a message box, laid out on `screen` as the terminal user draws it
+    // (PlaceBox, MessageLines), for a click at a cell: the answer of the button there, 0
+    // when there is none.
+    int AnswerClick(const std::string& caption, const std::string& text, UINT flags,
+                    ScreenSize screen, int row, int col);
+    // The labels of MessageButtons, in their order.
+    static std::vector<std::string> MessageLabels(UINT flags);
 
     // The session so far as UI script lines.
     const std::vector<std::string>& Script() const { return script_; }
@@ -69,6 +92,9 @@ class Keyboard {
     bool PressButton(HWND waiting, HWND button);
     bool Mnemonic(HWND waiting, char32_t letter);
     bool MoveSelection(HWND control, KeyName key);
+    bool MoveAmongRadios(HWND waiting, HWND radio, KeyName key);
+    bool Open(HWND combo);
+    int Answered(UINT flags, int answer);
 
     std::vector<std::string> script_;
     std::string error_;

@@ -15,34 +15,53 @@
 using namespace testutil;
 using linvhost::tui::Key;
 using linvhost::tui::KeyName;
+using linvhost::tui::Origin;
+using linvhost::tui::PlaceWindow;
+using linvhost::tui::ScreenSize;
 
 namespace {
 
 constexpr uint16_t kForm = 400;
+constexpr uint16_t kChoices = 401;
+
+bool IsClick(const Key& k) {
+    return k.name == KeyName::Click || k.name == KeyName::DoubleClick;
+}
 
 // A user that presses keys from a list through the terminal user's keyboard.
 class KeyedUser : public linvhost::User {
   public:
     explicit KeyedUser(std::deque<Key> keys) : keys_(std::move(keys)), installation_(*this) {}
+    // Clicks name a cell of the dialog's template: its row (dialog units / 8) and column
+    // (units / 4) from the dialog's origin on the screen; in a message box, a screen cell.
     bool Act(HWND waiting) override {
         while (!keys_.empty()) {
             Key k = keys_.front();
             keys_.pop_front();
-            if (keyboard.Press(waiting, k))
+            if (IsClick(k)) {
+                Origin o = PlaceWindow(linvhost::DescribeWindow(waiting), kScreen).origin;
+                if (keyboard.Click(waiting, kScreen, o.row + k.row, o.col + k.col,
+                                   k.name == KeyName::DoubleClick))
+                    return true;
+            } else if (keyboard.Press(waiting, k)) {
                 return true;
+            }
         }
         return false; // out of keys: the run ends
     }
-    int Answer(const std::string&, const std::string&, UINT flags) override {
+    int Answer(const std::string& caption, const std::string& text, UINT flags) override {
         int focus = 0;
         while (!keys_.empty()) {
             Key k = keys_.front();
             keys_.pop_front();
-            if (int a = keyboard.AnswerKey(flags, k, focus))
+            int a = IsClick(k) ? keyboard.AnswerClick(caption, text, flags, kScreen, k.row, k.col)
+                               : keyboard.AnswerKey(flags, k, focus);
+            if (a)
                 return a;
         }
         return 0;
     }
+    static constexpr ScreenSize kScreen{36, 100};
     void Record(const std::string&) override {}
     bool Failed() const override { return false; }
     linvhost::tui::Keyboard keyboard;
@@ -54,6 +73,12 @@ class KeyedUser : public linvhost::User {
 
 Key K(KeyName n) {
     return {n, 0, false};
+}
+Key Click(int row, int col) {
+    return {KeyName::Click, 0, false, row, col};
+}
+Key DoubleClick(int row, int col) {
+    return {KeyName::DoubleClick, 0, false, row, col};
 }
 Key Ch(char32_t c, bool alt = false) {
     return {KeyName::Char, c, alt};
@@ -105,6 +130,33 @@ int16_t FormProc(HWND h, UINT msg, WPARAM w, LPARAM) {
     return 0;
 }
 
+// The choices dialog checks the radio button clicked and clears the others of its group.
+std::vector<int> gClicked;
+std::vector<bool> gChecked; // 40, 42, 44, 45 when the dialog ended
+
+int16_t ChoicesProc(HWND h, UINT msg, WPARAM w, LPARAM) {
+    if (msg == WM_INITDIALOG) {
+        CheckDlgButton(h, 40, 1);
+        CheckDlgButton(h, 44, 1);
+        return 1;
+    }
+    if (msg != WM_COMMAND)
+        return 0;
+    int id = int(w & 0xFFFF);
+    gClicked.push_back(id);
+    auto group = id <= 42 ? std::vector<int>{40, 41, 42} : std::vector<int>{44, 45};
+    if (id >= 40 && id <= 45 && id != 43)
+        for (int r : group)
+            CheckDlgButton(h, r, r == id ? 1 : 0);
+    if (id == IDOK || id == IDCANCEL) {
+        gChecked.clear();
+        for (int r : {40, 42, 44, 45})
+            gChecked.push_back(IsDlgButtonChecked(h, r) == 1);
+        EndDialog(h, INT_PTR(id));
+    }
+    return 1;
+}
+
 class KeysTest : public LeakCheckedTest {
   protected:
     void SetUp() override {
@@ -122,8 +174,21 @@ class KeysTest : public LeakCheckedTest {
                     at(List(15, LBS_NOTIFY | LBS_MULTIPLESEL), 8, 72),
                     at(Button(20, "As&k"), 120, 56), at(Button(1, "OK", BS_DEFPUSHBUTTON), 140, 8),
                     at(Button(2, "Cancel"), 140, 24), at(Button(30, "&Help"), 140, 40)}));
+        // Two groups of radio buttons (the second radio of the first disabled), a check box
+        // closing the first group.
+        auto radio = [&](int id, const char* text, int16_t y, uint32_t more = 0) {
+            return at(Button(id, text, BS_RADIOBUTTON | more), 8, y);
+        };
+        r.dialogs.push_back(Dialog(kChoices, "Choices",
+                                   {radio(40, "&Even", 8, WS_GROUP),
+                                    radio(41, "&Odd", 24, WS_DISABLED), radio(42, "&None", 40),
+                                    at(Button(43, "&Log", BS_AUTOCHECKBOX | WS_GROUP), 8, 56),
+                                    radio(44, "&1", 72, WS_GROUP), radio(45, "&2", 88),
+                                    at(Button(1, "OK", BS_DEFPUSHBUTTON | WS_GROUP), 140, 8),
+                                    at(Button(2, "Cancel"), 140, 24)}));
         module = linvhost::res::CreateTestModule(std::move(r));
         gOut = {};
+        gClicked.clear();
     }
     void TearDown() override {
         linvhost::res::DestroyTestModule(module);
@@ -144,6 +209,12 @@ class KeysTest : public LeakCheckedTest {
         ScriptRun run(text);
         INT_PTR code = DialogBoxParam(module, MAKEINTRESOURCE(kForm), nullptr, FormProc, 0);
         EXPECT_EQ(run.Error(), std::nullopt);
+        return code;
+    }
+    INT_PTR RunChoices(std::deque<Key> keys, std::vector<std::string>* script) {
+        KeyedUser user(std::move(keys));
+        INT_PTR code = DialogBoxParam(module, MAKEINTRESOURCE(kChoices), nullptr, ChoicesProc, 0);
+        *script = user.keyboard.Script();
         return code;
     }
     HINSTANCE module = nullptr;
@@ -224,6 +295,62 @@ TEST_F(KeysTest, F1PressesTheHelpButtonAndAnUnknownMnemonicDoesNothing) {
     EXPECT_EQ(code, IDCANCEL);
     EXPECT_TRUE(gOut.help);
     EXPECT_EQ(script, (std::vector<std::string>{"click 30", "cancel"}));
+}
+
+TEST_F(KeysTest, ClicksMakeTheCallsAScriptMakesAndReplay) {
+    std::vector<std::string> script;
+    // Cells from the template: row = y / 8, column = x / 4. The name field, the check
+    // box's label; the drop-down list opens, and its third entry (two rows below the
+    // box's frame edge, over the list beneath) is chosen; rows 1, 2, 2 again and 0 of the
+    // multiple-selection list toggle; a label, the space between controls and a cell off
+    // the dialog take no click; a double click on Ask presses it once, and the box's No
+    // is clicked (its place on a 100 x 36 screen); OK.
+    INT_PTR code = Run({Click(3, 16), Click(7, 8), Click(5, 16), Click(9, 16), Click(10, 3),
+                        Click(11, 3), Click(11, 4), Click(9, 3), Click(1, 3), Click(1, 30),
+                        Click(-5, -5), DoubleClick(7, 31), Click(18, 46), Click(1, 36)},
+                       &script);
+    EXPECT_EQ(code, IDOK);
+    EXPECT_EQ(gOut.check, 1u);
+    EXPECT_EQ(gOut.speed, 2);
+    EXPECT_EQ(gOut.rows, (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(gOut.answer, IDNO);
+    EXPECT_EQ(script, (std::vector<std::string>{"focus 11", "click 13", "focus 12", "select 12 #2",
+                                                "select-rows 15 1", "select-rows 15 2",
+                                                "deselect-rows 15 2", "select-rows 15 0",
+                                                "click 20", "answer no", "ok"}));
+    Outcome live = gOut;
+    gOut = {};
+    // The replay answers the box from the script too.
+    EXPECT_EQ(Replay(script), IDOK);
+    EXPECT_EQ(gOut.check, live.check);
+    EXPECT_EQ(gOut.speed, live.speed);
+    EXPECT_EQ(gOut.rows, live.rows);
+    EXPECT_EQ(gOut.answer, live.answer);
+}
+
+TEST_F(KeysTest, ADoubleClickOnAListRowIsTheDoubleClickAction) {
+    std::vector<std::string> script;
+    INT_PTR code = Run({DoubleClick(9, 3), K(KeyName::Escape)}, &script);
+    EXPECT_EQ(code, IDCANCEL);
+    EXPECT_EQ(gOut.rows, (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(script, (std::vector<std::string>{"dblclick 15 0", "cancel"}));
+}
+
+TEST_F(KeysTest, ArrowsMoveAmongTheRadioButtonsOfAGroupAndWrapAround) {
+    std::vector<std::string> script;
+    // A click on "Even" gives it the focus; Down passes the disabled "Odd" to "None",
+    // then wraps to "Even"; Up wraps back to "None"; Right and Left go the same ways. The
+    // check box closes the group: "1" and "2" are never reached. Tab to the check box,
+    // where arrows do nothing.
+    INT_PTR code = RunChoices({Click(1, 3), K(KeyName::Down), K(KeyName::Down), K(KeyName::Up),
+                               K(KeyName::Right), K(KeyName::Left), K(KeyName::Tab),
+                               K(KeyName::Down), K(KeyName::Escape)},
+                              &script);
+    EXPECT_EQ(code, IDCANCEL);
+    EXPECT_EQ(script, (std::vector<std::string>{"click 40", "click 42", "click 40", "click 42",
+                                                "click 40", "click 42", "focus 43", "cancel"}));
+    EXPECT_EQ(gClicked, (std::vector<int>{40, 42, 40, 42, 40, 42, IDCANCEL}));
+    EXPECT_EQ(gChecked, (std::vector<bool>{false, true, true, false}));
 }
 
 TEST(MessageKeysTest, EachKeyAnswersAsOnThePlatform) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <vector>
 
 namespace linvhost::tui {
 
@@ -137,6 +136,37 @@ std::string RowLine(const RowView& row, int32_t baseX, int cols) {
     if (w < size_t(std::max(0, cols)))
         line.append(size_t(cols) - w, ' ');
     return line;
+}
+
+int FirstRowInView(const ControlView& list, int rows) {
+    for (size_t i = 0; i < list.entries.size(); ++i)
+        if (list.entries[i].selected)
+            return int(i) >= rows ? int(i) - rows + 1 : 0;
+    return 0;
+}
+
+std::vector<std::string> Wrap(const std::string& text, int cols) {
+    std::vector<std::string> lines;
+    cols = std::max(1, cols);
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t nl = text.find('\n', start);
+        std::string para =
+            text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+        while (Width(para) > size_t(cols)) {
+            std::string head = Prefix(para, size_t(cols));
+            size_t cut = head.rfind(' ');
+            if (cut == std::string::npos || cut == 0)
+                cut = head.size();
+            lines.push_back(para.substr(0, cut));
+            para = para.substr(cut < para.size() && para[cut] == ' ' ? cut + 1 : cut);
+        }
+        lines.push_back(para);
+        if (nl == std::string::npos)
+            break;
+        start = nl + 1;
+    }
+    return lines;
 }
 
 size_t Width(const std::string& utf8) {

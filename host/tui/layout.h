@@ -10,11 +10,22 @@
 #include "linvhost/windowview.h"
 
 #include <string>
+#include <vector>
 
 namespace linvhost::tui {
 
 struct Cells {
     int col = 0, row = 0, cols = 0, rows = 0;
+    bool Contains(int r, int c) const {
+        return r >= row && r < row + rows && c >= col && c < col + cols;
+    }
+};
+
+// Where pixel (0, 0) of a dialog or page lands on the screen, and the base units of its
+// font.
+struct Origin {
+    int row = 0, col = 0;
+    int32_t baseX = 6, baseY = 13;
 };
 
 // A rectangle in dialog pixels as cells. A control keeps at least one cell each way.
@@ -30,6 +41,13 @@ char32_t MnemonicOf(const std::string& text);
 // the owner filled as line-drawing characters, blank where it drew bitmaps, then the
 // text from the cell where it was drawn.
 std::string RowLine(const RowView& row, int32_t baseX, int cols);
+
+// The first row of a list in view when `rows` rows show: the caret (its first selected
+// row) stays in view at the bottom.
+int FirstRowInView(const ControlView& list, int rows);
+
+// Splits a text into lines of at most `cols` characters, at spaces where it can.
+std::vector<std::string> Wrap(const std::string& text, int cols);
 
 // The number of characters (code points) of a UTF-8 text.
 size_t Width(const std::string& utf8);

@@ -2,6 +2,7 @@
 
 #include "layout.h"
 #include "linvhost/windowview.h"
+#include "placement.h"
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
@@ -26,6 +27,10 @@ class Screen {
         noecho();
         keypad(stdscr, TRUE);
         set_escdelay(25);
+        // The mouse's first button, where the terminal reports it; a terminal without a
+        // mouse reports nothing and the keys work alone.
+        mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON1_CLICKED | BUTTON1_DOUBLE_CLICKED,
+                  nullptr);
         if (has_colors()) {
             start_color();
             use_default_colors();
@@ -37,8 +42,6 @@ class Screen {
 };
 
 namespace {
-
-constexpr int kStatusRows = 1;
 
 void Put(int row, int col, const std::string& text, int cols, attr_t attr = A_NORMAL) {
     if (cols <= 0 || row < 0 || row >= LINES || col >= COLS)
@@ -84,36 +87,7 @@ void Clear(int row, int col, int rows, int cols) {
         Put(row + r, col, std::string(size_t(std::max(0, cols)), ' '), cols);
 }
 
-// Splits a text into lines of at most `cols` characters, at spaces where it can.
-std::vector<std::string> Wrap(const std::string& text, int cols) {
-    std::vector<std::string> lines;
-    cols = std::max(1, cols);
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t nl = text.find('\n', start);
-        std::string para =
-            text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-        while (Width(para) > size_t(cols)) {
-            std::string head = Prefix(para, size_t(cols));
-            size_t cut = head.rfind(' ');
-            if (cut == std::string::npos || cut == 0)
-                cut = head.size();
-            lines.push_back(para.substr(0, cut));
-            para = para.substr(cut < para.size() && para[cut] == ' ' ? cut + 1 : cut);
-        }
-        lines.push_back(para);
-        if (nl == std::string::npos)
-            break;
-        start = nl + 1;
-    }
-    return lines;
-}
-
-struct Origin {
-    int row = 0, col = 0;
-    int32_t baseX = 6, baseY = 13;
-};
-
+// A list in its cells on the screen.
 void DrawList(const ControlView& c, const Cells& at, const Origin& o, attr_t attr) {
     std::vector<std::string> lines;
     std::vector<attr_t> attrs;
@@ -129,34 +103,26 @@ void DrawList(const ControlView& c, const Cells& at, const Origin& o, attr_t att
             attrs.push_back(e.selected ? A_REVERSE : A_NORMAL);
         }
     }
-    int first = 0, caret = 0;
-    for (size_t i = 0; i < c.entries.size(); ++i)
-        if (c.entries[i].selected) {
-            caret = int(i);
-            break;
-        }
-    if (caret >= at.rows)
-        first = caret - at.rows + 1;
+    int first = FirstRowInView(c, at.rows);
     for (int r = 0; r < at.rows; ++r) {
         size_t i = size_t(first + r);
         std::string line = i < lines.size() ? lines[i] : "";
         line = Prefix(line, size_t(inner));
         line.append(size_t(inner) - Width(line), ' ');
-        Put(o.row + at.row + r, o.col + at.col, line, inner,
-            attr | (i < attrs.size() ? attrs[i] : A_NORMAL));
+        Put(at.row + r, at.col, line, inner, attr | (i < attrs.size() ? attrs[i] : A_NORMAL));
     }
     if (first > 0)
-        Put(o.row + at.row, o.col + at.col + inner, "▲", 1, attr);
+        Put(at.row, at.col + inner, "▲", 1, attr);
     if (first + at.rows < int(lines.size()))
-        Put(o.row + at.row + at.rows - 1, o.col + at.col + inner, "▼", 1, attr);
+        Put(at.row + at.rows - 1, at.col + inner, "▼", 1, attr);
 }
 
 void DrawControl(HWND hwnd, const Origin& o) {
     ControlView c = DescribeControl(hwnd);
     if (!c.hwnd || !c.visible)
         return;
-    Cells at = ToCells(c.rect, o.baseX, o.baseY);
-    int row = o.row + at.row, col = o.col + at.col;
+    Cells at = PlaceControl(c, o);
+    int row = at.row, col = at.col;
     attr_t attr = c.enabled ? A_NORMAL : A_DIM;
     attr_t focus = c.focused ? A_REVERSE : A_NORMAL;
     const std::string& k = c.kind;
@@ -193,7 +159,7 @@ void DrawControl(HWND hwnd, const Origin& o) {
         Put(row, col, shown, at.cols, attr | A_UNDERLINE | (c.focused ? A_BOLD : A_NORMAL));
     } else if (k == "combobox" || k == "droplist") {
         // Closed: the text and a drop mark; the cells below belong to the open list.
-        int room = std::max(1, at.cols - 2);
+        int room = std::max(1, at.cols - kDropMarkCols);
         std::string shown = c.text;
         if (Width(shown) > size_t(room)) // the end, where typing goes
             shown = shown.substr(Prefix(shown, Width(shown) - size_t(room)).size());
@@ -210,32 +176,32 @@ void DrawDropped(HWND hwnd, const Origin& o, int32_t highlighted) {
     ControlView c = DescribeControl(hwnd);
     if (!c.hwnd)
         return;
-    Cells at = ToCells(c.rect, o.baseX, o.baseY);
-    int rows = std::min<int>(int(c.entries.size()), std::max(3, LINES - (o.row + at.row) - 3));
-    int first = std::max(0, highlighted - rows + 1);
-    Frame(o.row + at.row + 1, o.col + at.col - 1, rows + 2, at.cols + 2);
-    for (int r = 0; r < rows; ++r) {
-        size_t i = size_t(first + r);
-        std::string text = Prefix(c.entries[i].text, size_t(at.cols));
-        text.append(size_t(at.cols) - Width(text), ' ');
-        Put(o.row + at.row + 2 + r, o.col + at.col, text, at.cols,
+    DropPlacement d = PlaceDropped(c, o, highlighted, {LINES, COLS});
+    Frame(d.frame.row, d.frame.col, d.frame.rows, d.frame.cols);
+    for (int r = 0; r < d.entries.rows; ++r) {
+        size_t i = size_t(d.first + r);
+        std::string text = Prefix(c.entries[i].text, size_t(d.entries.cols));
+        text.append(size_t(d.entries.cols) - Width(text), ' ');
+        Put(d.entries.row + r, d.entries.col, text, d.entries.cols,
             int(i) == highlighted ? A_REVERSE : A_NORMAL);
     }
 }
 
+// A box in the middle of the screen; `focus` is the button shown as the one Enter presses.
 void DrawBox(const std::string& title, const std::vector<std::string>& lines,
-             const std::string& buttons) {
-    int width = int(std::max(Width(title) + 6, Width(buttons) + 4));
-    for (const auto& l : lines)
-        width = std::max(width, int(Width(l)) + 4);
-    width = std::min(width, COLS);
-    int height = int(lines.size()) + 4;
-    int row = std::max(0, (LINES - height) / 2), col = std::max(0, (COLS - width) / 2);
-    Clear(row, col, height, width);
-    Frame(row, col, height, width, title);
+             const std::vector<std::string>& buttons, int focus) {
+    BoxPlacement p = PlaceBox(title, lines, buttons, {LINES, COLS});
+    const Cells& f = p.frame;
+    Clear(f.row, f.col, f.rows, f.cols);
+    Frame(f.row, f.col, f.rows, f.cols, title);
     for (size_t i = 0; i < lines.size(); ++i)
-        Put(row + 1 + int(i), col + 2, lines[i], width - 4);
-    Put(row + height - 2, col + (width - int(Width(buttons))) / 2, buttons, width - 2, A_BOLD);
+        Put(f.row + 1 + int(i), f.col + 2, lines[i], f.cols - 4);
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        const Cells& b = p.buttons[i];
+        bool focused = int(i) == focus;
+        Put(b.row, b.col, (focused ? "< " : "[ ") + buttons[i] + (focused ? " >" : " ]"),
+            std::min(b.cols, f.col + f.cols - 1 - b.col), A_BOLD);
+    }
 }
 
 constexpr char kHelpLine[] =
@@ -295,6 +261,26 @@ Key TerminalUser::ReadKey() {
                 return {KeyName::F1};
             case KEY_F(4):
                 return {KeyName::F4};
+            case KEY_MOUSE: {
+                MEVENT e{};
+                if (getmouse(&e) != OK)
+                    continue;
+                if (e.bstate & BUTTON1_DOUBLE_CLICKED)
+                    return {KeyName::DoubleClick, 0, false, e.y, e.x};
+                // A click, or a press and a release on the same cell reported apart (the
+                // button was held).
+                bool clicked =
+                    (e.bstate & BUTTON1_CLICKED) ||
+                    ((e.bstate & BUTTON1_RELEASED) && pressedRow_ == e.y && pressedCol_ == e.x);
+                pressedRow_ = pressedCol_ = -1;
+                if (clicked)
+                    return {KeyName::Click, 0, false, e.y, e.x};
+                if (e.bstate & BUTTON1_PRESSED) {
+                    pressedRow_ = e.y;
+                    pressedCol_ = e.x;
+                }
+                continue;
+            }
             default:
                 if (ch == 0x20c) // Alt+Down as xterm-style terminals send it
                     return {KeyName::Down, 0, true};
@@ -343,68 +329,40 @@ void TerminalUser::Draw(HWND waiting) {
     PaintPendingLists();
     erase();
     WindowView v = DescribeWindow(waiting);
-    Origin o{0, 0, v.baseX, v.baseY};
-    int boxRows = 0, boxCols = 0;
-    WindowView page;
-    if (v.sheet) {
-        page = DescribeWindow(v.activePage);
-        Cells pc = ToCells(page.rect, page.baseX, page.baseY);
-        boxRows = pc.rows + 6; // border, tabs, page frame, buttons
-        boxCols = std::max(pc.cols + 4, 40);
-    } else {
-        Cells dc = ToCells(v.rect, v.baseX, v.baseY);
-        boxRows = dc.rows + 2;
-        boxCols = dc.cols + 2;
-    }
-    int top = std::max(0, (LINES - kStatusRows - boxRows) / 2);
-    int left = std::max(0, (COLS - boxCols) / 2);
-    Frame(top, left, boxRows, boxCols, v.title, A_NORMAL);
+    WindowPlacement p = PlaceWindow(v, {LINES, COLS});
+    const Cells& f = p.frame;
+    Frame(f.row, f.col, f.rows, f.cols, v.title, A_NORMAL);
     if (v.sheet) {
         // The pages as tabs, the active one marked, then the page inside its frame.
-        int col = left + 2;
-        for (const PageView& p : v.pages) {
-            std::string tab = p.active ? "[" + p.title + "]" : " " + p.title + " ";
-            PutLabel(top + 1, col, tab, boxCols - (col - left) - 2,
-                     p.active ? A_BOLD | A_REVERSE : A_NORMAL);
-            col += int(Width(tab)) + 1;
+        for (size_t i = 0; i < p.tabs.size() && i < v.pages.size(); ++i) {
+            const Cells& t = p.tabs[i].at;
+            PutLabel(t.row, t.col, TabLabel(v.pages[i]), f.col + f.cols - 2 - t.col,
+                     v.pages[i].active ? A_BOLD | A_REVERSE : A_NORMAL);
         }
-        Frame(top + 2, left + 1, boxRows - 4, boxCols - 2);
-        Origin po{top + 3, left + 2, page.baseX, page.baseY};
+        Frame(p.pageFrame.row, p.pageFrame.col, p.pageFrame.rows, p.pageFrame.cols);
         for (HWND c : v.pageControls)
-            DrawControl(c, po);
-        // The sheet's own buttons along the bottom, right-aligned.
-        std::vector<HWND> buttons = v.controls;
-        int bcol = left + boxCols - 2;
-        for (auto it = buttons.rbegin(); it != buttons.rend(); ++it) {
-            ControlView b = DescribeControl(*it);
-            if (!b.visible)
-                continue;
-            int u = -1;
-            int w = int(Width(StripMnemonic(b.text, u))) + 4;
-            bcol -= w + 1;
-            Origin bo{top + boxRows - 2, bcol, page.baseX, page.baseY};
-            // Drawn at a place of its own: the sheet lays out its buttons, not a template.
+            DrawControl(c, p.origin);
+        // The sheet's own buttons, where the sheet lays them out rather than a template.
+        for (const Placed& placed : p.buttons) {
+            ControlView b = DescribeControl(placed.hwnd);
+            const Cells& at = placed.at;
             attr_t attr = b.enabled ? A_NORMAL : A_DIM;
             bool def = b.kind == "default-button";
-            Put(bo.row, bo.col, def ? "<" : "[", 1, attr | (def ? A_BOLD : A_NORMAL));
-            PutLabel(bo.row, bo.col + 2, b.text, w - 4,
+            Put(at.row, at.col, def ? "<" : "[", 1, attr | (def ? A_BOLD : A_NORMAL));
+            PutLabel(at.row, at.col + 2, b.text, at.cols - 4,
                      attr | (b.focused ? A_REVERSE : A_NORMAL) | (def ? A_BOLD : A_NORMAL));
-            Put(bo.row, bo.col + w - 1, def ? ">" : "]", 1, attr | (def ? A_BOLD : A_NORMAL));
+            Put(at.row, at.col + at.cols - 1, def ? ">" : "]", 1, attr | (def ? A_BOLD : A_NORMAL));
         }
-        if (HWND d = keyboard_.Dropped())
-            DrawDropped(d, po, keyboard_.DroppedIndex());
     } else {
-        o.row = top + 1;
-        o.col = left + 1;
         for (HWND c : v.controls)
-            DrawControl(c, o);
-        if (HWND d = keyboard_.Dropped())
-            DrawDropped(d, o, keyboard_.DroppedIndex());
+            DrawControl(c, p.origin);
     }
+    if (HWND d = keyboard_.Dropped())
+        DrawDropped(d, p.origin, keyboard_.DroppedIndex());
     std::string status = keyboard_.Error().empty() ? kHelpLine : " " + keyboard_.Error();
     Put(LINES - 1, 0, status, COLS, keyboard_.Error().empty() ? A_DIM : A_BOLD);
     if (!help_.empty())
-        DrawBox("Help", Wrap(help_, std::max(10, COLS - 8)), "[ OK ]");
+        DrawBox("Help", Wrap(help_, std::max(10, COLS - 8)), {"OK"}, -1);
     refresh();
 }
 
@@ -423,8 +381,14 @@ bool TerminalUser::Act(HWND waiting) {
             failed_ = true;
             return false;
         }
-        if (!help_.empty()) { // a key closes the help box
+        if (!help_.empty()) { // a key or a click closes the help box
             help_.clear();
+            continue;
+        }
+        if (key.name == KeyName::Click || key.name == KeyName::DoubleClick) {
+            if (keyboard_.Click(waiting, {LINES, COLS}, key.row, key.col,
+                                key.name == KeyName::DoubleClick))
+                return true;
             continue;
         }
         if (keyboard_.Press(waiting, key))
@@ -437,19 +401,11 @@ int TerminalUser::Answer(const std::string& caption, const std::string& text, UI
         return 0;
     if (!screen_)
         screen_ = std::make_unique<Screen>();
-    const char* icon = (flags & 0xF0) == MB_ICONHAND          ? "Stop: "
-                       : (flags & 0xF0) == MB_ICONQUESTION    ? "Question: "
-                       : (flags & 0xF0) == MB_ICONEXCLAMATION ? "Warning: "
-                       : (flags & 0xF0) == MB_ICONINFORMATION ? "Information: "
-                                                              : "";
+    std::vector<std::string> labels = Keyboard::MessageLabels(flags);
     int focus = 0;
     for (;;) {
-        auto buttons = Keyboard::MessageButtons(flags);
-        std::string row;
-        for (size_t i = 0; i < buttons.size(); ++i)
-            row += (int(i) == focus ? "<" : "[") + std::string(" ") + buttons[i].second + " " +
-                   (int(i) == focus ? ">" : "]") + " ";
-        DrawBox(caption, Wrap(icon + text, std::max(20, std::min(60, COLS - 8))), row);
+        ScreenSize screen{LINES, COLS};
+        DrawBox(caption, MessageLines(text, flags, screen), labels, focus);
         refresh();
         Key key = ReadKey();
         if (key.name == KeyName::Resize)
@@ -457,6 +413,11 @@ int TerminalUser::Answer(const std::string& caption, const std::string& text, UI
         if (key.name == KeyName::None) {
             failed_ = true;
             return 0;
+        }
+        if (key.name == KeyName::Click || key.name == KeyName::DoubleClick) {
+            if (int answer = keyboard_.AnswerClick(caption, text, flags, screen, key.row, key.col))
+                return answer;
+            continue;
         }
         if (int answer = keyboard_.AnswerKey(flags, key, focus))
             return answer;

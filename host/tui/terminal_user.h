@@ -1,7 +1,8 @@
 // The terminal user: a person working the dialogs, sheets and message boxes in a
 // full-screen text interface (ncurses). Each dialog is laid out from its template (a cell
-// is 4 x 8 dialog units), each key goes to the system through the same input calls as a
-// UI script's actions (keys.h), and the session can be kept as a UI script.
+// is 4 x 8 dialog units), each key and each click of the mouse (where the terminal reports
+// it) goes to the system through the same input calls as a UI script's actions (keys.h),
+// and the session can be kept as a UI script.
 #pragma once
 
 #include "keys.h"
@@ -45,7 +46,8 @@ class TerminalUser : public User {
     Keyboard keyboard_;
     std::unique_ptr<Screen> screen_;
     std::vector<std::string> transcript_;
-    std::string help_; // a help topic on show, until the next key
+    std::string help_;                      // a help topic on show, until the next key
+    int pressedRow_ = -1, pressedCol_ = -1; // where the mouse's button went down
     bool failed_ = false;
     std::unique_ptr<UserInstallation> installation_;
 };

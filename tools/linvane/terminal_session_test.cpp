@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -46,10 +47,10 @@ class Terminal {
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
 
-    // Runs `command` in a 100 x 36 terminal; "EXIT n" shows when it ends.
-    void Start(const std::string& command) {
-        std::string inner =
-            "env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=screen " + command + "; echo EXIT $?; sleep 120";
+    // Runs `command` in a 100 x 36 terminal of type `term`; "EXIT n" shows when it ends.
+    void Start(const std::string& command, const std::string& term = "screen") {
+        std::string inner = "env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=" + term + " " + command +
+                            "; echo EXIT $?; sleep 120";
         Output(tmux_ + " new-session -d -x 100 -y 36 \"" + inner + "\"");
     }
     std::string Screen() { return Output(tmux_ + " capture-pane -p"); }
@@ -62,7 +63,37 @@ class Terminal {
         }
         return false;
     }
+    // Waits until `text` first shows on row `row`, or with -1 until it is gone; false after
+    // 30 seconds.
+    bool WaitForRow(const std::string& text, int row) {
+        for (int i = 0; i < 300; ++i) {
+            if (Find(text).first == row)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
     void Keys(const std::string& keys) { Output(tmux_ + " send-keys " + keys); }
+    // The cell (0-based row and column, in characters) where `text` first shows on the
+    // screen, or {-1, -1}.
+    std::pair<int, int> Find(const std::string& text) {
+        std::istringstream lines(Screen());
+        std::string line;
+        for (int row = 0; std::getline(lines, line); ++row)
+            if (size_t at = line.find(text); at != std::string::npos) {
+                int col = 0;
+                for (size_t i = 0; i < at; ++i)
+                    col += (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80;
+                return {row, col};
+            }
+        return {-1, -1};
+    }
+    // Clicks the mouse's first button on a cell as an xterm reports it in its SGR mode
+    // (1-based column and row); tmux hands the typed report to the program as it is.
+    void Click(std::pair<int, int> cell) {
+        std::string at = std::to_string(cell.second + 1) + ";" + std::to_string(cell.first + 1);
+        Output(tmux_ + " send-keys -l \"$(printf '\\033[<0;" + at + "M\\033[<0;" + at + "m')\"");
+    }
 
   private:
     std::string tmux_;
@@ -150,6 +181,41 @@ TEST_F(TerminalSessionTest, AMessageBoxIsAnsweredAndTheSheetGoesOn) {
     ASSERT_TRUE(t.WaitFor("EXIT 0")) << t.Screen();
     EXPECT_EQ(ReadFile(registry_), original_);
     EXPECT_EQ(ReadFile(recording), "type 1301 \"x\"\nok\nanswer ok\ncancel\n");
+}
+
+TEST_F(TerminalSessionTest, TheMouseChoosesFromADropDownListAndPressesOk) {
+    const fs::path recording = dir_ / "session.ui";
+    {
+        // A terminal type whose mouse reports ncurses reads in the SGR form.
+        Terminal t("mouse");
+        t.Start(Linvane() + " props COM5 --record '" + recording.string() + "'", "xterm-256color");
+        ASSERT_TRUE(t.WaitFor(kPortSheet)) << t.Screen();
+        auto parity = t.Find("Parity:");
+        auto none = t.Find("None"); // the parity box, one row above its label
+        ASSERT_EQ(none.first, parity.first - 1) << t.Screen();
+        t.Click(none);
+        ASSERT_TRUE(t.WaitFor("Even")) << t.Screen(); // the list opened below the box
+        auto even = t.Find("Even");
+        EXPECT_GT(even.first, none.first);
+        t.Click(even);
+        // The list closes and its box shows the choice.
+        ASSERT_TRUE(t.WaitForRow("Odd", -1)) << t.Screen();
+        EXPECT_EQ(t.Find("Even").first, none.first) << t.Screen();
+        auto ok = t.Find("< OK >");
+        t.Click({ok.first, ok.second + 2});
+        ASSERT_TRUE(t.WaitFor("EXIT 0")) << t.Screen();
+    }
+    EXPECT_NE(Output(Linvane() + " comm get COM5").find("Parity: 2"), std::string::npos)
+        << Output(Linvane() + " comm get COM5");
+    const std::string saved = ReadFile(registry_);
+    EXPECT_EQ(ReadFile(recording), "focus 1303\nselect 1303 #0\nok\n");
+
+    std::ofstream(registry_, std::ios::binary) << original_;
+    EXPECT_EQ(
+        std::system(
+            (Linvane() + " props COM5 --script '" + recording.string() + "' >/dev/null").c_str()),
+        0);
+    EXPECT_EQ(ReadFile(registry_), saved);
 }
 
 TEST_F(TerminalSessionTest, TheAdaptersSheetShowsItsTreeRows) {
