@@ -55,6 +55,28 @@ std::string Focus(HWND w) {
     return "";
 }
 
+namespace {
+
+// Checks an automatic radio button and clears the other radio buttons of its group: the
+// siblings from the last one at or before it with WS_GROUP up to the next with WS_GROUP.
+void CheckInGroup(HWND radio) {
+    const std::vector<HWND>& all = radio->parent->children;
+    auto first = std::find(all.begin(), all.end(), radio);
+    if (first == all.end())
+        return;
+    while (first != all.begin() && !((*first)->style & WS_GROUP))
+        --first;
+    for (auto it = first; it != all.end(); ++it) {
+        if (it != first && ((*it)->style & WS_GROUP))
+            break;
+        uint32_t type = (*it)->kind == Kind::Button ? ButtonType(*it) : 0;
+        if (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON)
+            (*it)->check = *it == radio ? 1 : 0;
+    }
+}
+
+} // namespace
+
 std::string Click(HWND w) {
     if (auto e = CheckUsable(w); !e.empty())
         return e;
@@ -72,7 +94,7 @@ std::string Click(HWND w) {
         w->check = (w->check + 1) % 3;
         break;
     case BS_AUTORADIOBUTTON:
-        w->check = 1;
+        CheckInGroup(w);
         break;
     default:
         break;

@@ -18,6 +18,7 @@ constexpr uint16_t kControls = 101;
 constexpr uint16_t kOuter = 102;
 constexpr uint16_t kInner = 103;
 constexpr uint16_t kPlainList = 104;
+constexpr uint16_t kRadios = 105;
 
 class WindowTest : public LeakCheckedTest {
   protected:
@@ -42,6 +43,14 @@ class WindowTest : public LeakCheckedTest {
         r.dialogs.push_back(Dialog(kPlainList, "Plain List",
                                    {List(30, LBS_NOTIFY | LBS_WANTKEYBOARDINPUT),
                                     Button(1, "OK", BS_DEFPUSHBUTTON), Button(2, "Cancel")}));
+        // Two groups of automatic radio buttons; a manual one in the first.
+        auto radio = [](int id, uint32_t more = 0) {
+            return Button(id, "Radio", BS_AUTORADIOBUTTON | more);
+        };
+        r.dialogs.push_back(
+            Dialog(kRadios, "Radios",
+                   {radio(50, WS_GROUP), Button(51, "Manual", BS_RADIOBUTTON), radio(52),
+                    radio(53, WS_GROUP), radio(54), Button(1, "OK", BS_DEFPUSHBUTTON | WS_GROUP)}));
         module = linvhost::res::CreateTestModule(std::move(r));
         gLog.clear();
         gHandler = nullptr;
@@ -372,6 +381,27 @@ TEST_F(WindowTest, EditFieldsCheckBoxesAndEnabling) {
     ScriptRun disabled("check 13\n");
     EXPECT_EQ(Show(kControls), -1);
     EXPECT_EQ(disabled.Error(), "test.ui:1: control 13 (auto-checkbox) is disabled");
+}
+
+TEST_F(WindowTest, AnAutomaticRadioButtonClearsTheOthersOfItsGroupOnly) {
+    gHandler = [](HWND h, UINT msg, WPARAM w, LPARAM) -> int16_t {
+        if (msg == WM_INITDIALOG) {
+            for (int id : {50, 51, 53})
+                CheckDlgButton(h, id, 1);
+            return 1;
+        }
+        if (msg == WM_COMMAND && w == 1) {
+            std::vector<unsigned> checked;
+            for (int id : {50, 51, 52, 53, 54})
+                checked.push_back(IsDlgButtonChecked(h, id));
+            EXPECT_EQ(checked, (std::vector<unsigned>{0, 0, 1, 1, 0}));
+            EndDialog(h, 1);
+        }
+        return 0;
+    };
+    ScriptRun run("click 52\nok\n");
+    EXPECT_EQ(Show(kRadios), 1);
+    EXPECT_EQ(run.Error(), std::nullopt);
 }
 
 TEST_F(WindowTest, ScriptErrorsNameTheLine) {
