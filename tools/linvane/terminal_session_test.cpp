@@ -122,6 +122,17 @@ class TerminalSessionTest : public ::testing::Test {
         return std::string(LINV_BIN_DIR) + "/linvane --registry '" + registry_.string() + "'";
     }
 
+    // Replays a recorded session on COM5's sheet as a script, from the original registry:
+    // the file must end as `saved`, as the session left it.
+    void ExpectReplayLeaves(const fs::path& recording, const std::string& saved) {
+        std::ofstream(registry_, std::ios::binary) << original_;
+        EXPECT_EQ(
+            std::system((Linvane() + " props COM5 --script '" + recording.string() + "' >/dev/null")
+                            .c_str()),
+            0);
+        EXPECT_EQ(ReadFile(registry_), saved);
+    }
+
     fs::path dir_, registry_;
     std::string original_;
 };
@@ -144,13 +155,7 @@ TEST_F(TerminalSessionTest, TheBitRateChangedWithTheKeyboardIsSavedAndTheRecordi
     const std::string saved = ReadFile(registry_);
     EXPECT_EQ(ReadFile(recording), "select 1301 #12\nok\n");
 
-    // The recorded session, replayed as a script on the original registry.
-    std::ofstream(registry_, std::ios::binary) << original_;
-    EXPECT_EQ(
-        std::system(
-            (Linvane() + " props COM5 --script '" + recording.string() + "' >/dev/null").c_str()),
-        0);
-    EXPECT_EQ(ReadFile(registry_), saved);
+    ExpectReplayLeaves(recording, saved);
 }
 
 TEST_F(TerminalSessionTest, EscCancelsAndLeavesTheFileUnchanged) {
@@ -210,12 +215,7 @@ TEST_F(TerminalSessionTest, TheMouseChoosesFromADropDownListAndPressesOk) {
     const std::string saved = ReadFile(registry_);
     EXPECT_EQ(ReadFile(recording), "focus 1303\nselect 1303 #0\nok\n");
 
-    std::ofstream(registry_, std::ios::binary) << original_;
-    EXPECT_EQ(
-        std::system(
-            (Linvane() + " props COM5 --script '" + recording.string() + "' >/dev/null").c_str()),
-        0);
-    EXPECT_EQ(ReadFile(registry_), saved);
+    ExpectReplayLeaves(recording, saved);
 }
 
 TEST_F(TerminalSessionTest, TheAdaptersSheetShowsItsTreeRows) {
