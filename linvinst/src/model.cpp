@@ -1,11 +1,11 @@
 #include "model.h"
+#include "record.h"
 
 #include "linvhost/loader.h"
 #include "linvhost/window.h"
 
 void Model_Constructor(_ModelClass** lpthis, uint32_t ipAddress, uint32_t tcpPort) {
-    auto* model = static_cast<_ModelClass*>(LocalAlloc(LMEM_ZEROINIT, sizeof(_ModelClass)));
-    *lpthis = model;
+    _ModelClass* model = Record_New(lpthis);
     if (!model)
         return;
     model->ipAddress = ipAddress;
@@ -13,10 +13,7 @@ void Model_Constructor(_ModelClass** lpthis, uint32_t ipAddress, uint32_t tcpPor
 }
 
 void Model_Destructor(_ModelClass** lpthis) {
-    if (!lpthis || !*lpthis)
-        return;
-    LocalFree(*lpthis);
-    *lpthis = nullptr;
+    Record_Free(lpthis);
 }
 
 void Model_DisplayHelp(_ModelClass* /*model*/, HWND hwnd, uint32_t section) {

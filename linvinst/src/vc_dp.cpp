@@ -1,5 +1,6 @@
 // The new-hardware address prompt.
 #include "vc_dp.h"
+#include "record.h"
 
 #include "comm.h"
 #include "err.h"
@@ -87,8 +88,7 @@ int16_t DoDisplayWizard(_DEVICE_INFO* lpdi) {
 }
 
 void DP_View_Constructor(_DP_ViewClass** lpthis, _ModelClass* model) {
-    auto* view = static_cast<_DP_ViewClass*>(LocalAlloc(LMEM_ZEROINIT, sizeof(_DP_ViewClass)));
-    *lpthis = view;
+    _DP_ViewClass* view = Record_New(lpthis);
     if (!view)
         return;
     view->hWnd = nullptr;
@@ -96,10 +96,7 @@ void DP_View_Constructor(_DP_ViewClass** lpthis, _ModelClass* model) {
 }
 
 void DP_View_Destructor(_DP_ViewClass** lpthis) {
-    if (!lpthis || !*lpthis)
-        return;
-    LocalFree(*lpthis);
-    *lpthis = nullptr;
+    Record_Free(lpthis);
 }
 
 namespace {

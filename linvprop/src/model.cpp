@@ -1,5 +1,6 @@
 // Port and adapter records: defaults, loading from and saving to the registry.
 #include "model.h"
+#include "record.h"
 
 #include "comm.h"
 #include "linvhost/loader.h"
@@ -86,8 +87,7 @@ void RebuildNames(_PortClass* port, int16_t adaptDevType) {
 
 void Port_Constructor(_PortClass** lpthis, const char* szRegSubkey, _COMM_CONFIG* lpCc,
                       int16_t adaptDevType) {
-    auto* port = static_cast<_PortClass*>(LocalAlloc(LMEM_ZEROINIT, sizeof(_PortClass)));
-    *lpthis = port;
+    _PortClass* port = Record_New(lpthis);
     if (!port)
         return;
     port->lpCc = lpCc;
@@ -103,10 +103,7 @@ void Port_Constructor(_PortClass** lpthis, const char* szRegSubkey, _COMM_CONFIG
 }
 
 void Port_Destructor(_PortClass** lpthis) {
-    if (!lpthis || !*lpthis)
-        return;
-    LocalFree(*lpthis);
-    *lpthis = nullptr;
+    Record_Free(lpthis);
 }
 
 void Port_DoSetDefaultsDCB(_PortClass* port) {
@@ -256,10 +253,7 @@ void Model_Constructor(_ModelClass** lpthis, const char* szRegSubkey, int16_t ca
 }
 
 void Model_Destructor(_ModelClass** lpthis) {
-    if (!lpthis || !*lpthis)
-        return;
-    LocalFree(*lpthis);
-    *lpthis = nullptr;
+    Record_Free(lpthis);
 }
 
 void Model_DoSetDefaultsAdvSettings(_ModelClass* model) {

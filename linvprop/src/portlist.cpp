@@ -26,6 +26,12 @@ void PortList_DrawInit(_HierDrawStruct* hierDraw) {
     HierDraw_DrawInit(hierDraw, gHInstance, kStripBitmap, kStripRows, kStripColumns, 1, 1);
 }
 
+void PortList_ReleaseView(_HierDrawStruct* hierDraw, const void* view) {
+    HierDraw_DrawRelease(hierDraw);
+    if (klpView == view)
+        klpView = nullptr;
+}
+
 bool PortList_IsRow(const DRAWITEMSTRUCT* lpDrawItem, uint32_t numPorts) {
     return lpDrawItem != nullptr && lpDrawItem->itemID != UINT(-1) &&
            lpDrawItem->itemID <= numPorts;

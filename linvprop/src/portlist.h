@@ -19,6 +19,9 @@ extern void* klpView;
 // cells one above the other: the adapter, a port) with connecting lines. The result is
 // not needed: rows drawn without a picture strip still show their lines and texts.
 void PortList_DrawInit(_HierDrawStruct* hierDraw);
+// Undoes PortList_DrawInit for a view being destroyed, and forgets the view if it is
+// klpView.
+void PortList_ReleaseView(_HierDrawStruct* hierDraw, const void* view);
 
 // Empties list `idList` of dialog `hDlg` and adds the adapter row and one row per port,
 // 1 + numPorts rows, row r with the item data rowData(r). When the dialog has a font, the

@@ -1,5 +1,6 @@
 // The Advanced Settings dialog.
 #include "vc_as.h"
+#include "record.h"
 
 #include "baudtext.h"
 #include "comm.h"
@@ -43,8 +44,7 @@ bool ChosenComnum(const _AS_ViewClass* self, uint32_t* comnum) {
 } // namespace
 
 void AS_View_Constructor(_AS_ViewClass** lpthis, _ModelClass* model, _PortClass* port) {
-    auto* view = static_cast<_AS_ViewClass*>(LocalAlloc(LMEM_ZEROINIT, sizeof(_AS_ViewClass)));
-    *lpthis = view;
+    _AS_ViewClass* view = Record_New(lpthis);
     if (!view)
         return;
     view->model = model;
@@ -53,10 +53,7 @@ void AS_View_Constructor(_AS_ViewClass** lpthis, _ModelClass* model, _PortClass*
 }
 
 void AS_View_Destructor(_AS_ViewClass** lpthis) {
-    if (!lpthis || !*lpthis)
-        return;
-    LocalFree(*lpthis);
-    *lpthis = nullptr;
+    Record_Free(lpthis);
 }
 
 int16_t AS_Ctrl_DialogProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {

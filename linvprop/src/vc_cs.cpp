@@ -1,5 +1,6 @@
 // The Copy Port Settings dialog.
 #include "vc_cs.h"
+#include "record.h"
 
 #include "framework.h"
 #include "linvhost/loader.h"
@@ -35,8 +36,7 @@ bool SelectedSource(const _CS_ViewClass* self, uint32_t* index) {
 
 void CS_View_Constructor(_CS_ViewClass** lpthis, _ModelClass* model, _PortClass* hotport,
                          _PortClass** ports) {
-    auto* view = static_cast<_CS_ViewClass*>(LocalAlloc(LMEM_ZEROINIT, sizeof(_CS_ViewClass)));
-    *lpthis = view;
+    _CS_ViewClass* view = Record_New(lpthis);
     if (!view)
         return;
     view->hWnd = nullptr;
@@ -50,11 +50,8 @@ void CS_View_Constructor(_CS_ViewClass** lpthis, _ModelClass* model, _PortClass*
 void CS_View_Destructor(_CS_ViewClass** lpthis) {
     if (!lpthis || !*lpthis)
         return;
-    HierDraw_DrawRelease(&(*lpthis)->hierDraw);
-    if (klpView == *lpthis)
-        klpView = nullptr;
-    LocalFree(*lpthis);
-    *lpthis = nullptr;
+    PortList_ReleaseView(&(*lpthis)->hierDraw, *lpthis);
+    Record_Free(lpthis);
 }
 
 int16_t CS_Ctrl_DialogProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {

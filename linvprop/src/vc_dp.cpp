@@ -5,6 +5,7 @@
 // 0) and the TCP port is taken as typed. An empty description or port box leaves the
 // stored value; an empty octet box gives 0.
 #include "vc_dp.h"
+#include "record.h"
 
 #include "comm.h"
 #include "framework.h"
@@ -55,8 +56,7 @@ const _FW_DialogMessages<_DP_ViewClass> kDP_Ctrl_Messages = {
 } // namespace
 
 void DP_View_Constructor(_DP_ViewClass** lpthis, _ModelClass* model) {
-    auto* view = static_cast<_DP_ViewClass*>(LocalAlloc(LMEM_ZEROINIT, sizeof(_DP_ViewClass)));
-    *lpthis = view;
+    _DP_ViewClass* view = Record_New(lpthis);
     if (!view)
         return;
     view->hWnd = nullptr;
@@ -64,10 +64,7 @@ void DP_View_Constructor(_DP_ViewClass** lpthis, _ModelClass* model) {
 }
 
 void DP_View_Destructor(_DP_ViewClass** lpthis) {
-    if (!lpthis || !*lpthis)
-        return;
-    LocalFree(*lpthis);
-    *lpthis = nullptr;
+    Record_Free(lpthis);
 }
 
 int16_t DP_Ctrl_DialogProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -11,6 +11,7 @@
 //  - lies above 256: the map covers COM1 to COM256 only, and nothing can tell whether a
 //    number beyond it is free, so it is never judged free. The map is not read there.
 #include "vc_rp.h"
+#include "record.h"
 
 #include "err.h"
 #include "framework.h"
@@ -67,8 +68,7 @@ bool IsConflict(const _RP_ViewClass* self, uint32_t n) {
 
 void RP_View_Constructor(_RP_ViewClass** lpthis, _ModelClass* model, _PortClass* hotport,
                          _PortClass** ports) {
-    auto* view = static_cast<_RP_ViewClass*>(LocalAlloc(LMEM_ZEROINIT, sizeof(_RP_ViewClass)));
-    *lpthis = view;
+    _RP_ViewClass* view = Record_New(lpthis);
     if (!view)
         return;
     view->hWnd = nullptr;
@@ -82,11 +82,8 @@ void RP_View_Constructor(_RP_ViewClass** lpthis, _ModelClass* model, _PortClass*
 void RP_View_Destructor(_RP_ViewClass** lpthis) {
     if (!lpthis || !*lpthis)
         return;
-    HierDraw_DrawRelease(&(*lpthis)->hierDraw);
-    if (klpView == *lpthis)
-        klpView = nullptr;
-    LocalFree(*lpthis);
-    *lpthis = nullptr;
+    PortList_ReleaseView(&(*lpthis)->hierDraw, *lpthis);
+    Record_Free(lpthis);
 }
 
 int16_t RP_Ctrl_DialogProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
