@@ -127,16 +127,17 @@ const _FW_DialogMessages<_TV_ViewClass> kTV_Ctrl_MessagesB = {
         },
     .onCommand = TV_Ctrl_OnCommandModal,
     .destructor = TV_View_Destructor,
-    .ownerDraw = {
-        .onDrawItem = [](_TV_ViewClass*, DRAWITEMSTRUCT*) -> int16_t { return 1; },
-        .onMeasureItem =
-            [](_TV_ViewClass* self, MEASUREITEMSTRUCT* mis) {
-                gEarlyViews.push_back(self);
-                mis->itemHeight = 15;
-            },
-        .onVKeyToItem = [](_TV_ViewClass*, UINT, HWND, uint16_t) -> int16_t { return -1; },
-        .onSetFont = [](_TV_ViewClass* self, HFONT, uint16_t) { gEarlyViews.push_back(self); },
-    },
+    .ownerDraw =
+        {
+            .onDrawItem = [](_TV_ViewClass*, DRAWITEMSTRUCT*) -> int16_t { return 1; },
+            .onMeasureItem =
+                [](_TV_ViewClass* self, MEASUREITEMSTRUCT* mis) {
+                    gEarlyViews.push_back(self);
+                    mis->itemHeight = 15;
+                },
+            .onVKeyToItem = [](_TV_ViewClass*, UINT, HWND, uint16_t) -> int16_t { return -1; },
+            .onSetFont = [](_TV_ViewClass* self, HFONT, uint16_t) { gEarlyViews.push_back(self); },
+        },
     .lastBuilt = [] { return klpView; },
 };
 

@@ -75,8 +75,8 @@ TEST_F(StoreTest, SubkeysEnumerateInCaseInsensitiveOrder) {
     }
     HKEY k = 0;
     ASSERT_EQ(RegOpenKey(HKEY_LOCAL_MACHINE, "K", &k), ERROR_SUCCESS);
-    EXPECT_EQ(Subkeys(k), (std::vector<std::string>{"Alpha", "beta", "child0002", "CHILD0010",
-                                                     "Gamma", "_x"}));
+    EXPECT_EQ(Subkeys(k),
+              (std::vector<std::string>{"Alpha", "beta", "child0002", "CHILD0010", "Gamma", "_x"}));
     char small[4];
     EXPECT_EQ(RegEnumKey(k, 0, small, sizeof small), ERROR_MORE_DATA);
     EXPECT_EQ(RegEnumKey(k, 6, small, sizeof small), ERROR_NO_MORE_ITEMS);

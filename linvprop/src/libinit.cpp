@@ -8,4 +8,6 @@ extern "C" int16_t LibMain(HINSTANCE hinst, uint16_t /*wDS*/, uint32_t /*cbHeap*
     return 1;
 }
 
-extern "C" int16_t WEP(int16_t /*fSystemExit*/) { return 1; }
+extern "C" int16_t WEP(int16_t /*fSystemExit*/) {
+    return 1;
+}

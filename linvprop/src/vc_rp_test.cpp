@@ -1,7 +1,7 @@
 #include "vc_rp.h"
 
-#include "adapters.h"
 #include "adapter_test.h"
+#include "adapters.h"
 #include "portlist.h"
 
 #include <functional>

@@ -17,8 +17,8 @@ uint32_t RegCreateKey(HKEY parent, const char* path, HKEY* out);
 // With data == nullptr: stores the value's size in *size (and its type in *type).
 // Otherwise *size is the room in bytes; on success the bytes are copied and *size is the
 // stored size. A value larger than the room fails with ERROR_MORE_DATA and copies nothing.
-uint32_t RegQueryValueEx(HKEY key, const char* name, uint32_t* reserved, uint32_t* type,
-                         void* data, uint32_t* size);
+uint32_t RegQueryValueEx(HKEY key, const char* name, uint32_t* reserved, uint32_t* type, void* data,
+                         uint32_t* size);
 // Creates or replaces a value. For REG_SZ with size 0 the string and its terminator are
 // stored.
 uint32_t RegSetValueEx(HKEY key, const char* name, uint32_t reserved, uint32_t type,
