@@ -2,6 +2,7 @@
 // killed at random moments of their saves, and many commands at once on one file.
 #include "linvhost/regfile.h"
 #include "linvhost/regstore.h"
+#include "tool_run.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -14,7 +15,6 @@
 #include <iostream>
 #include <random>
 #include <set>
-#include <sstream>
 #include <string>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -23,17 +23,11 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using linvane::testing::ReadFile;
 namespace regfile = linvhost::regfile;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class RegistryRobustnessTest : public ::testing::Test {
   protected:

@@ -1,5 +1,7 @@
 // Runs linvane as a person at a terminal does: in a terminal multiplexer (tmux, on a
 // private server the test starts and kills), reading the screen and pressing keys.
+#include "tool_run.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -7,35 +9,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
 #include <utility>
 
 namespace fs = std::filesystem;
+using linvane::testing::CommandOutput;
+using linvane::testing::ReadFile;
 
 namespace {
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string Output(const std::string& cmd) {
-    std::string out;
-    FILE* pipe = popen(cmd.c_str(), "r");
-    if (!pipe)
-        return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)
-        out.append(buf, n);
-    pclose(pipe);
-    return out;
-}
 
 // One tmux server of the test's own, killed when the test ends.
 class Terminal {
@@ -43,7 +26,7 @@ class Terminal {
     explicit Terminal(const std::string& name)
         : tmux_("env -u TMUX tmux -f /dev/null -L linvane-" + name + "-" +
                 std::to_string(::getpid())) {}
-    ~Terminal() { Output(tmux_ + " kill-server 2>/dev/null"); }
+    ~Terminal() { CommandOutput(tmux_ + " kill-server 2>/dev/null"); }
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
 
@@ -51,9 +34,9 @@ class Terminal {
     void Start(const std::string& command, const std::string& term = "screen") {
         std::string inner = "env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=" + term + " " + command +
                             "; echo EXIT $?; sleep 120";
-        Output(tmux_ + " new-session -d -x 100 -y 36 \"" + inner + "\"");
+        CommandOutput(tmux_ + " new-session -d -x 100 -y 36 \"" + inner + "\"");
     }
-    std::string Screen() { return Output(tmux_ + " capture-pane -p"); }
+    std::string Screen() { return CommandOutput(tmux_ + " capture-pane -p"); }
     // Waits until the screen shows `text`; false after 30 seconds without it.
     bool WaitFor(const std::string& text) {
         for (int i = 0; i < 300; ++i) {
@@ -73,7 +56,7 @@ class Terminal {
         }
         return false;
     }
-    void Keys(const std::string& keys) { Output(tmux_ + " send-keys " + keys); }
+    void Keys(const std::string& keys) { CommandOutput(tmux_ + " send-keys " + keys); }
     // The cell (0-based row and column, in characters) where `text` first shows on the
     // screen, or {-1, -1}.
     std::pair<int, int> Find(const std::string& text) {
@@ -92,7 +75,8 @@ class Terminal {
     // (1-based column and row); tmux hands the typed report to the program as it is.
     void Click(std::pair<int, int> cell) {
         std::string at = std::to_string(cell.second + 1) + ";" + std::to_string(cell.first + 1);
-        Output(tmux_ + " send-keys -l \"$(printf '\\033[<0;" + at + "M\\033[<0;" + at + "m')\"");
+        CommandOutput(tmux_ + " send-keys -l \"$(printf '\\033[<0;" + at + "M\\033[<0;" + at +
+                      "m')\"");
     }
 
   private:
@@ -102,7 +86,7 @@ class Terminal {
 class TerminalSessionTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (Output("command -v tmux").empty())
+        if (CommandOutput("command -v tmux").empty())
             GTEST_SKIP() << "tmux is not installed (scripts/bootstrap.sh installs it)";
         dir_ = fs::temp_directory_path() /
                ("linvane-tty-" + std::to_string(::getpid()) + "-" +
@@ -151,7 +135,8 @@ TEST_F(TerminalSessionTest, TheBitRateChangedWithTheKeyboardIsSavedAndTheRecordi
         t.Keys("Enter");
         ASSERT_TRUE(t.WaitFor("EXIT 0")) << t.Screen();
     }
-    EXPECT_NE(Output(Linvane() + " comm get COM5").find("BaudRate: 14400"), std::string::npos);
+    EXPECT_NE(CommandOutput(Linvane() + " comm get COM5").find("BaudRate: 14400"),
+              std::string::npos);
     const std::string saved = ReadFile(registry_);
     EXPECT_EQ(ReadFile(recording), "select 1301 #12\nok\n");
 
@@ -210,8 +195,8 @@ TEST_F(TerminalSessionTest, TheMouseChoosesFromADropDownListAndPressesOk) {
         t.Click({ok.first, ok.second + 2});
         ASSERT_TRUE(t.WaitFor("EXIT 0")) << t.Screen();
     }
-    EXPECT_NE(Output(Linvane() + " comm get COM5").find("Parity: 2"), std::string::npos)
-        << Output(Linvane() + " comm get COM5");
+    EXPECT_NE(CommandOutput(Linvane() + " comm get COM5").find("Parity: 2"), std::string::npos)
+        << CommandOutput(Linvane() + " comm get COM5");
     const std::string saved = ReadFile(registry_);
     EXPECT_EQ(ReadFile(recording), "focus 1303\nselect 1303 #0\nok\n");
 

@@ -17,6 +17,23 @@ std::string ReadFile(const fs::path& path) {
     return s.str();
 }
 
+std::string CommandOutput(const std::string& cmd, int* status) {
+    std::string out;
+    if (status)
+        *status = -1;
+    FILE* pipe = popen(cmd.c_str(), "r");
+    if (!pipe)
+        return out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)
+        out.append(buf, n);
+    int raw = pclose(pipe);
+    if (status && raw != -1 && WIFEXITED(raw))
+        *status = WEXITSTATUS(raw);
+    return out;
+}
+
 void ScratchFolderTest::SetUp() {
     dir_ = fs::temp_directory_path() /
            ("linvane-test-" + std::to_string(::getpid()) + "-" +
@@ -39,15 +56,7 @@ ToolResult ScratchFolderTest::RunLinvane(const std::string& args, bool registryF
                       (registryFirst ? "--registry '" + registry_.string() + "' " : "") + args +
                       " <'" + inFile.string() + "' 2>'" + errFile.string() + "'";
     ToolResult r;
-    FILE* pipe = popen(cmd.c_str(), "r");
-    if (!pipe)
-        return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)
-        r.out.append(buf, n);
-    int raw = pclose(pipe);
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = CommandOutput(cmd, &r.status);
     r.err = ReadFile(errFile);
     return r;
 }

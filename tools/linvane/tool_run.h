@@ -18,6 +18,10 @@ struct ToolResult {
 // The whole content of a file ("" when it cannot be read).
 std::string ReadFile(const std::filesystem::path& path);
 
+// Runs a shell command and returns its standard output; its exit status goes to *status
+// when given (-1 when it did not exit normally or could not be started).
+std::string CommandOutput(const std::string& cmd, int* status = nullptr);
+
 // A test with a scratch folder of its own, removed afterwards, and the path of a registry
 // file in it (not yet made).
 class ScratchFolderTest : public ::testing::Test {
