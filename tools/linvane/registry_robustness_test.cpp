@@ -29,18 +29,8 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-class RegistryRobustnessTest : public ::testing::Test {
+class RegistryRobustnessTest : public linvane::testing::ScratchFolderTest {
   protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("linvane-robust-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        registry_ = dir_ / "registry.reg";
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     // Starts linvane on `registry` with `args`; its output goes to files in the folder.
     pid_t Start(const fs::path& registry, const std::vector<std::string>& args, int tag = 0) {
         std::vector<std::string> all = {std::string(LINV_BIN_DIR) + "/linvane", "--registry",
@@ -94,8 +84,6 @@ class RegistryRobustnessTest : public ::testing::Test {
     }
     std::string Output(int tag = 0) { return ReadFile(dir_ / ("out" + std::to_string(tag))); }
     std::string Errors(int tag = 0) { return ReadFile(dir_ / ("err" + std::to_string(tag))); }
-
-    fs::path dir_, registry_;
 };
 
 // A key of many values, so that a save of the registry takes long enough to be hit.

@@ -83,24 +83,18 @@ class Terminal {
     std::string tmux_;
 };
 
-class TerminalSessionTest : public ::testing::Test {
+class TerminalSessionTest : public linvane::testing::ScratchFolderTest {
   protected:
     void SetUp() override {
+        ScratchFolderTest::SetUp();
         if (CommandOutput("command -v tmux").empty())
             GTEST_SKIP() << "tmux is not installed (scripts/bootstrap.sh installs it)";
-        dir_ = fs::temp_directory_path() /
-               ("linvane-tty-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        registry_ = dir_ / "registry.reg";
         ASSERT_EQ(std::system((Linvane() + " reg import '" + std::string(LINV_SOURCE_DIR) +
                                "/examples/zelkor-wave2.reg' >/dev/null")
                                   .c_str()),
                   0);
         original_ = ReadFile(registry_);
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     std::string Linvane() const {
         return std::string(LINV_BIN_DIR) + "/linvane --registry '" + registry_.string() + "'";
@@ -117,7 +111,6 @@ class TerminalSessionTest : public ::testing::Test {
         EXPECT_EQ(ReadFile(registry_), saved);
     }
 
-    fs::path dir_, registry_;
     std::string original_;
 };
 
