@@ -1,5 +1,6 @@
 // The Port Settings page (in a one-page sheet) and the modal Port Properties dialog on the
 // records of a port, under short UI scripts.
+#include "commdialog.h"
 #include "vc_pp.h"
 
 #include "dialogs_test.h"
@@ -18,15 +19,6 @@ using linvproptest::kDriver0;
 using linvproptest::kMap;
 using linvproptest::kPort0;
 namespace reg = linvhost::reg;
-
-// The add function of a one-page sheet.
-int16_t AddPage(HPROPSHEETPAGE hpage, LPARAM lParam) {
-    auto* h = reinterpret_cast<_PROPSHEETHEADER*>(lParam);
-    if (h->nPages > 0)
-        return 0;
-    h->phpage[h->nPages++] = hpage;
-    return 1;
-}
 
 std::optional<_WIN32DCB> StoredDcb() {
     const reg::Key* key = reg::Find(kDriver0);
@@ -62,7 +54,8 @@ class PortSettingsTest : public DialogTest {
                            0,
                            0,
                            pages};
-        EXPECT_EQ(PP_View_DisplaySheet(view, hideAdvanced, AddPage, reinterpret_cast<LPARAM>(&h)),
+        EXPECT_EQ(PP_View_DisplaySheet(view, hideAdvanced, AddInstallerPropPage,
+                                       reinterpret_cast<LPARAM>(&h)),
                   1);
         return PropertySheet(&h);
     }
