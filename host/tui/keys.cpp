@@ -154,6 +154,11 @@ bool Keyboard::PressButton(HWND waiting, HWND button) {
     return Do([&] { return input::Click(button); }, "click " + Id(button));
 }
 
+bool Keyboard::SelectEntry(HWND control, int index) {
+    return Do([&] { return input::Select(control, index); },
+              "select " + Id(control) + " #" + std::to_string(index));
+}
+
 bool Keyboard::MoveSelection(HWND c, KeyName key) {
     ControlView v = DescribeControl(c);
     if (IsList(v)) {
@@ -177,7 +182,7 @@ bool Keyboard::MoveSelection(HWND c, KeyName key) {
                                     : count - 1;
     if (to == at)
         return false;
-    return Do([&] { return input::Select(c, to); }, "select " + Id(c) + " #" + std::to_string(to));
+    return SelectEntry(c, to);
 }
 
 bool Keyboard::MoveAmongRadios(HWND waiting, HWND radio, KeyName key) {
@@ -213,8 +218,7 @@ bool Keyboard::Click(HWND waiting, ScreenSize screen, int row, int col, bool twi
         dropped_ = nullptr;
         if (hit.what != Hit::What::Entry)
             return false;
-        return Do([&] { return input::Select(c, hit.index); },
-                  "select " + Id(c) + " #" + std::to_string(hit.index));
+        return SelectEntry(c, hit.index);
     }
     ControlView c = DescribeControl(hit.hwnd);
     switch (hit.what) {
@@ -238,8 +242,7 @@ bool Keyboard::Click(HWND waiting, ScreenSize screen, int row, int col, bool twi
             return Do([&] { return input::ToggleRow(hit.hwnd, hit.index); },
                       (selected ? "deselect-rows " : "select-rows ") + Id(hit.hwnd) + " " + index);
         }
-        return Do([&] { return input::Select(hit.hwnd, hit.index); },
-                  "select " + Id(hit.hwnd) + " #" + index);
+        return SelectEntry(hit.hwnd, hit.index);
     }
     default: // nothing there; a tab only shows its page's title
         return false;
@@ -294,8 +297,7 @@ bool Keyboard::Press(HWND waiting, const Key& key) {
             dropped_ = nullptr;
             if (droppedIndex_ >= count)
                 return false;
-            return Do([&] { return input::Select(c, droppedIndex_); },
-                      "select " + Id(c) + " #" + std::to_string(droppedIndex_));
+            return SelectEntry(c, droppedIndex_);
         }
         default:
             dropped_ = nullptr;

@@ -90,6 +90,8 @@ class Keyboard {
     bool Do(const std::function<std::string()>& call, const std::string& line,
             HWND typedInto = nullptr);
     bool PressButton(HWND waiting, HWND button);
+    // Selects entry `index` of a list or combo box, as "select ID #N".
+    bool SelectEntry(HWND control, int index);
     bool Mnemonic(HWND waiting, char32_t letter);
     bool MoveSelection(HWND control, KeyName key);
     bool MoveAmongRadios(HWND waiting, HWND radio, KeyName key);
