@@ -81,29 +81,13 @@ std::string Id(HWND c) {
     return std::to_string(DescribeControl(c).id);
 }
 
-// The radio buttons of `radio`'s group that can be chosen, in tab order. A group runs
-// from the last control at or before the radio button that has WS_GROUP up to the next
-// control that has it, as the platform groups controls.
-std::vector<HWND> RadioGroup(HWND waiting, HWND radio) {
-    WindowView v = DescribeWindow(waiting);
-    const std::vector<HWND>& all =
-        std::find(v.pageControls.begin(), v.pageControls.end(), radio) != v.pageControls.end()
-            ? v.pageControls
-            : v.controls;
-    auto it = std::find(all.begin(), all.end(), radio);
-    if (it == all.end())
-        return {};
-    auto startsGroup = [](HWND c) { return (DescribeControl(c).style & WS_GROUP) != 0; };
-    size_t first = size_t(it - all.begin()), end = first + 1;
-    while (first > 0 && !startsGroup(all[first]))
-        --first;
-    while (end < all.size() && !startsGroup(all[end]))
-        ++end;
+// The radio buttons of `radio`'s group (ControlGroup) that can be chosen, in tab order.
+std::vector<HWND> RadioGroup(HWND radio) {
     std::vector<HWND> group;
-    for (size_t i = first; i < end; ++i) {
-        ControlView c = DescribeControl(all[i]);
-        if (c.kind == "radio" && c.visible && (c.enabled || all[i] == radio))
-            group.push_back(all[i]);
+    for (HWND member : ControlGroup(radio)) {
+        ControlView c = DescribeControl(member);
+        if (c.kind == "radio" && c.visible && (c.enabled || member == radio))
+            group.push_back(member);
     }
     return group;
 }
@@ -187,7 +171,7 @@ bool Keyboard::MoveSelection(HWND c, KeyName key) {
 
 bool Keyboard::MoveAmongRadios(HWND waiting, HWND radio, KeyName key) {
     // The arrows wrap around within the group, as on the platform.
-    std::vector<HWND> group = RadioGroup(waiting, radio);
+    std::vector<HWND> group = RadioGroup(radio);
     auto it = std::find(group.begin(), group.end(), radio);
     if (group.size() < 2 || it == group.end())
         return false;

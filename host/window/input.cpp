@@ -3,6 +3,7 @@
 #include "linvhost/input.h"
 #include "internal.h"
 #include "item_list.h"
+#include "linvhost/windowview.h"
 
 #include <algorithm>
 
@@ -57,22 +58,14 @@ std::string Focus(HWND w) {
 
 namespace {
 
-// Checks an automatic radio button and clears the other radio buttons of its group: the
-// siblings from the last one at or before it with WS_GROUP up to the next with WS_GROUP.
+// Checks an automatic radio button and clears the other radio buttons of its group.
 void CheckInGroup(HWND radio) {
-    const std::vector<HWND>& all = radio->parent->children;
-    auto first = std::find(all.begin(), all.end(), radio);
-    if (first == all.end())
-        return;
-    while (first != all.begin() && !((*first)->style & WS_GROUP))
-        --first;
-    for (auto it = first; it != all.end(); ++it) {
-        if (it != first && ((*it)->style & WS_GROUP))
-            break;
-        uint32_t type = (*it)->kind == Kind::Button ? ButtonType(*it) : 0;
-        if (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON)
-            (*it)->check = *it == radio ? 1 : 0;
+    for (HWND c : ControlGroup(radio)) {
+        uint32_t type = c->kind == Kind::Button ? ButtonType(c) : 0;
+        if (c != radio && (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON))
+            c->check = 0;
     }
+    radio->check = 1;
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 #include "internal.h"
 #include "linvhost/windowview.h"
 
+#include <algorithm>
+
 namespace linvhost {
 
 using namespace win;
@@ -67,6 +69,21 @@ void PaintPendingLists() {
 
 HWND ControlOf(HWND parent, int32_t id) {
     return FindChild(parent, id);
+}
+
+std::vector<HWND> ControlGroup(HWND control) {
+    if (!Alive(control) || !control->parent)
+        return {};
+    const std::vector<HWND>& all = control->parent->children;
+    auto at = std::find(all.begin(), all.end(), control);
+    if (at == all.end())
+        return {};
+    auto first = at, end = at + 1;
+    while (first != all.begin() && !((*first)->style & WS_GROUP))
+        --first;
+    while (end != all.end() && !((*end)->style & WS_GROUP))
+        ++end;
+    return {first, end};
 }
 
 } // namespace linvhost

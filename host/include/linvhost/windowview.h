@@ -95,5 +95,9 @@ std::vector<RowView> DrawRows(HWND list);
 std::vector<std::string> MessageBoxButtons(UINT flags);
 // The control of a dialog, page or sheet (its own controls only) with this id, or null.
 HWND ControlOf(HWND parent, int32_t id);
+// The group of a control, in tab order: its siblings from the last one at or before it
+// with WS_GROUP up to the next with WS_GROUP, as the platform groups controls (radio
+// buttons, arrow keys). Empty for a dead window or one without a parent.
+std::vector<HWND> ControlGroup(HWND control);
 
 } // namespace linvhost
