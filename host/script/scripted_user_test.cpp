@@ -15,7 +15,7 @@ constexpr uint16_t kRows = 300;
 constexpr uint16_t kConfirm = 301;
 
 std::string Fixture(const char* name) {
-    return std::string(LINV_SOURCE_DIR) + "/host/ui/testdata/" + name;
+    return std::string(LINV_SOURCE_DIR) + "/host/script/testdata/" + name;
 }
 
 // Draws each row's text in the colours of its state; row 2 counts as grayed.
