@@ -154,10 +154,7 @@ const VerbRule& FindVerb(const std::vector<Arg>& tokens, size_t& used) {
     }
     if (seconds.empty())
         Refuse("unknown action '" + first + "'");
-    std::string list;
-    for (size_t i = 0; i < seconds.size(); ++i)
-        list += (i == 0 ? "" : i + 1 == seconds.size() ? " or " : ", ") + seconds[i];
-    Refuse(first + " what? (" + list + ")");
+    Refuse(first + " what? (" + Join(seconds, " or ") + ")");
 }
 
 // The error of a line's arguments for its verb, "" when they fit.
@@ -168,13 +165,9 @@ std::string CheckArgs(const VerbRule& rule, const Line& line) {
         for (const Arg& a : line.args)
             if (a.kind == Arg::Word) {
                 std::vector<std::string> words = rule.words();
-                if (std::find(words.begin(), words.end(), a.text) == words.end()) {
-                    std::string list;
-                    for (const std::string& w : words)
-                        list += (list.empty() ? "" : ", ") + w;
-                    return std::string("unknown ") + rule.wordIs + " '" + a.text + "' (" + list +
-                           ")";
-                }
+                if (std::find(words.begin(), words.end(), a.text) == words.end())
+                    return std::string("unknown ") + rule.wordIs + " '" + a.text + "' (" +
+                           Join(words) + ")";
             }
     return rule.check ? rule.check(line) : "";
 }

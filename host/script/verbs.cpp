@@ -29,7 +29,8 @@ std::vector<std::string> AnswerWords() {
     return MessageBoxAnswerWords();
 }
 
-// Every verb, in the order of Verb.
+// Every verb, in the order of Verb. Columns: verb, name, shape, words of a W argument and
+// what they are called, further check, on a waiting window, on a waiting box, moves.
 const std::vector<VerbRule> kVerbs = {
     {Verb::Click, "click", "N", nullptr, "", nullptr, ClickControl, nullptr, true},
     {Verb::Check, "check", "N", nullptr, "", nullptr, SetCheck, nullptr, true},
@@ -54,15 +55,14 @@ const std::vector<VerbRule> kVerbs = {
     {Verb::ExpectText, "expect text", "NT", nullptr, "", nullptr, ExpectText, nullptr, false},
 };
 
-// "a, b, c" or, with `last`, "a, b or c".
-std::string Join(const std::vector<std::string>& words, const char* last = ", ") {
+} // namespace
+
+std::string Join(const std::vector<std::string>& words, const char* last) {
     std::string out;
     for (size_t i = 0; i < words.size(); ++i)
         out += (i == 0 ? "" : i + 1 == words.size() ? last : ", ") + words[i];
     return out;
 }
-
-} // namespace
 
 const std::vector<VerbRule>& Verbs() {
     return kVerbs;

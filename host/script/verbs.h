@@ -55,6 +55,8 @@ const VerbRule& RuleOf(Verb verb);
 std::string ShapeHelp(const VerbRule& rule);
 // True when the arguments fit the shape.
 bool Matches(const std::vector<Arg>& args, const std::string& shape);
+// "a, b, c" or, with `last` " or ", "a, b or c".
+std::string Join(const std::vector<std::string>& words, const char* last = ", ");
 // The words of a `key` line: "up", "down", "home", "end", "space".
 std::vector<std::string> KeyWords();
 
