@@ -41,7 +41,7 @@ mkdir -p "$corpus" "$artifacts"
 case "$target" in
     regfile)   seeds=(host/registry/testdata/*.reg tools/linvane/testdata/*.reg examples/*.reg
                       tools/linvane/default.reg) ;;
-    uiscript)  seeds=(host/ui/testdata/*.ui tools/linvane/testdata/*.ui) ;;
+    uiscript)  seeds=(host/script/testdata/*.ui tools/linvane/testdata/*.ui) ;;
     rccompile) seeds=(linvprop/res/*.rc linvinst/res/*.rc host/resources/testdata/*.rc) ;;
     resblob)   seeds=("$dir"/host/*.res "$dir"/linvprop/*.res "$dir"/linvinst/*.res) ;;
 esac

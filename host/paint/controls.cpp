@@ -157,7 +157,7 @@ void PaintCombo(const Canvas& c, const ControlView& v, int32_t fh) {
     RaisedEdge(c, button);
     Arrow(c, button, true, Sys(v.enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
     std::string text = v.text;
-    if (v.kind == "droplist") {
+    if (v.kind == ControlKind::DropList) {
         text.clear();
         for (const EntryView& e : v.entries)
             if (e.selected)
@@ -167,7 +167,7 @@ void PaintCombo(const Canvas& c, const ControlView& v, int32_t fh) {
     for (char ch : text)
         shown += ch == '&' ? std::string("&&") : std::string(1, ch);
     RECT field{inner.left + 1, inner.top + 1, button.left - 1, inner.bottom - 1};
-    bool highlight = v.focused && v.kind == "droplist" && v.enabled;
+    bool highlight = v.focused && v.kind == ControlKind::DropList && v.enabled;
     if (highlight)
         draw::FillRect(c, field, Sys(COLOR_HIGHLIGHT));
     COLORREF colour = !v.enabled  ? Sys(COLOR_GRAYTEXT)
@@ -263,12 +263,12 @@ void PaintButton(const Canvas& c, const ControlView& v, int32_t fh, bool pressed
     RECT r{0, 0, Width(v), Height(v)};
     draw::FillRect(c, r, Sys(COLOR_BTNFACE));
     RECT face = r;
-    if (v.kind == "default-button") {
+    if (v.kind == ControlKind::DefaultButton) {
         // The default button's extra black frame.
         Edge(c, r, Sys(COLOR_WINDOWFRAME), Sys(COLOR_WINDOWFRAME));
         face = Inflate(r, -1);
     }
-    if (pressed && v.kind == "default-button") {
+    if (pressed && v.kind == ControlKind::DefaultButton) {
         Edge(c, face, Sys(COLOR_BTNSHADOW), Sys(COLOR_BTNSHADOW));
         face = Inflate(face, -2);
     } else {
@@ -289,26 +289,40 @@ void PaintButton(const Canvas& c, const ControlView& v, int32_t fh, bool pressed
 void PaintControl(const Canvas& c, const ControlView& v, int32_t fh) {
     if (!v.visible)
         return;
-    const std::string kind = v.kind.substr(0, v.kind.find(' '));
-    if (kind == "button" || kind == "default-button")
+    switch (v.kind) {
+    case ControlKind::Button:
+    case ControlKind::DefaultButton:
         PaintButton(c, v, fh, false);
-    else if (kind == "checkbox" || kind == "auto-checkbox")
+        break;
+    case ControlKind::CheckBox:
+    case ControlKind::AutoCheckBox:
         PaintCheckBox(c, v, fh);
-    else if (kind == "radio")
+        break;
+    case ControlKind::Radio:
         PaintRadio(c, v, fh);
-    else if (kind == "groupbox")
+        break;
+    case ControlKind::GroupBox:
         PaintGroupBox(c, v, fh);
-    else if (kind == "edit")
+        break;
+    case ControlKind::Edit:
         PaintEdit(c, v, fh);
-    else if (kind == "static")
+        break;
+    case ControlKind::Static:
         DrawLabel(c, fh, {0, 0, Width(v), Height(v)}, v.text,
                   {StaticAlign(v.style), true, false, !v.enabled, Sys(COLOR_WINDOWTEXT)});
-    else if (kind == "picture")
+        break;
+    case ControlKind::Picture:
         PaintPicture(c, v);
-    else if (kind == "combobox" || kind == "droplist")
+        break;
+    case ControlKind::ComboBox:
+    case ControlKind::DropList:
         PaintCombo(c, v, fh);
-    else if (kind == "listbox" || kind == "multilist")
+        break;
+    case ControlKind::ListBox:
+    case ControlKind::MultiList:
         PaintList(c, v, fh);
+        break;
+    }
 }
 
 } // namespace linvhost::paint

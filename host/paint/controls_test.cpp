@@ -7,6 +7,7 @@
 
 namespace {
 
+using linvhost::ControlKind;
 using linvhost::ControlView;
 using linvhost::EntryView;
 using linvhost::draw::Canvas;
@@ -20,7 +21,7 @@ constexpr COLORREF kShadow = RGB(128, 128, 128);
 constexpr COLORREF kLight = RGB(223, 223, 223);
 constexpr COLORREF kDot = kFace ^ 0xFFFFFF; // the face colour under a focus dot
 
-ControlView Make(const std::string& kind, const std::string& text, int32_t cx, int32_t cy) {
+ControlView Make(ControlKind kind, const std::string& text, int32_t cx, int32_t cy) {
     ControlView v;
     v.kind = kind;
     v.text = text;
@@ -62,7 +63,7 @@ TEST_F(PaintTest, CheckBoxShowsItsMarkOnlyWhenChecked) {
          {Row{"unchecked", 0, true, kWhite, kWhite}, Row{"checked", 1, true, kWhite, kBlack},
           Row{"checked, disabled", 1, false, kFace, kShadow}}) {
         SCOPED_TRACE(r.name);
-        ControlView v = Make("auto-checkbox", "&Force", 80, 13);
+        ControlView v = Make(ControlKind::AutoCheckBox, "&Force", 80, 13);
         v.check = r.check;
         v.enabled = r.enabled;
         Surface s = Paint(v);
@@ -79,23 +80,23 @@ TEST_F(PaintTest, CheckBoxShowsItsMarkOnlyWhenChecked) {
 TEST_F(PaintTest, ButtonsShowDefaultPressedAndFocusedStates) {
     struct Row {
         const char* name;
-        const char* kind;
+        ControlKind kind;
         bool pressed;
         COLORREF topLeft, inner;
     };
-    for (Row r : {Row{"plain", "button", false, kWhite, kLight},
-                  Row{"default", "default-button", false, kBlack, kWhite},
-                  Row{"pressed", "button", true, kBlack, kShadow},
-                  Row{"default pressed", "default-button", true, kBlack, kShadow}}) {
+    for (Row r : {Row{"plain", ControlKind::Button, false, kWhite, kLight},
+                  Row{"default", ControlKind::DefaultButton, false, kBlack, kWhite},
+                  Row{"pressed", ControlKind::Button, true, kBlack, kShadow},
+                  Row{"default pressed", ControlKind::DefaultButton, true, kBlack, kShadow}}) {
         SCOPED_TRACE(r.name);
         Surface s = Paint(Make(r.kind, "OK", 75, 23), r.pressed);
         EXPECT_EQ(s.At(10, 10), r.topLeft);
         EXPECT_EQ(s.At(11, 11), r.inner);
         // The bottom-right corner is dark unless the button is held down (then light).
-        EXPECT_EQ(s.At(84, 32), r.pressed && std::string(r.kind) == "button" ? kWhite : kBlack);
+        EXPECT_EQ(s.At(84, 32), r.pressed && r.kind == ControlKind::Button ? kWhite : kBlack);
     }
     // A focused button shows a dotted rectangle inside its edges: every other pixel.
-    ControlView v = Make("default-button", "", 75, 23);
+    ControlView v = Make(ControlKind::DefaultButton, "", 75, 23);
     v.focused = true;
     Surface s = Paint(v);
     int32_t top = 10 + 4; // frame, two edges, then the dots
@@ -109,16 +110,19 @@ TEST_F(PaintTest, ButtonsShowDefaultPressedAndFocusedStates) {
 TEST_F(PaintTest, TextStaysInsideItsControl) {
     const std::string longText = "A text far too long for its control, with &mnemonic";
     std::vector<ControlView> views = {
-        Make("static", longText, 60, 20),   Make("button", longText, 50, 14),
-        Make("checkbox", longText, 60, 13), Make("edit", longText, 50, 20),
-        Make("groupbox", longText, 60, 40), Make("combobox", longText, 60, 80),
+        Make(ControlKind::Static, longText, 60, 20),
+        Make(ControlKind::Button, longText, 50, 14),
+        Make(ControlKind::CheckBox, longText, 60, 13),
+        Make(ControlKind::Edit, longText, 50, 20),
+        Make(ControlKind::GroupBox, longText, 60, 40),
+        Make(ControlKind::ComboBox, longText, 60, 80),
     };
-    ControlView list = Make("listbox", "", 60, 30);
+    ControlView list = Make(ControlKind::ListBox, "", 60, 30);
     list.itemHeight = paint::DialogFontHeight();
     list.entries = {{longText, 0, true}, {"two", 0, false}, {"three", 0, false}};
     views.push_back(list);
     for (const ControlView& v : views) {
-        SCOPED_TRACE(v.kind);
+        SCOPED_TRACE(linvhost::KindName(v.kind));
         Surface s = Paint(v);
         RECT inside{10, 10, 10 + v.rect.right, 10 + v.rect.bottom};
         int outside = 0;
@@ -138,11 +142,11 @@ TEST_F(PaintTest, MnemonicsAreUnderlinedAndDisabledTextIsEngraved) {
     int32_t hWidth = linvhost::draw::TextWidth(fh, false, "H");
     for (auto [text, underlined] : {std::pair{"&Help", true}, {"Fish && Chips", false}}) {
         SCOPED_TRACE(text);
-        Surface s = Paint(Make("static", text, 100, fh));
+        Surface s = Paint(Make(ControlKind::Static, text, 100, fh));
         EXPECT_EQ(Count(s, {10, 10 + underline, 10 + hWidth, 11 + underline}, kBlack),
                   underlined ? hWidth : 0);
     }
-    ControlView v = Make("button", "Apply", 75, 23);
+    ControlView v = Make(ControlKind::Button, "Apply", 75, 23);
     v.enabled = false;
     Surface s = Paint(v);
     RECT face{12, 12, 83, 31};
@@ -154,7 +158,7 @@ TEST_F(PaintTest, MnemonicsAreUnderlinedAndDisabledTextIsEngraved) {
 TEST_F(PaintTest, AListShowsAScrollBarOnlyWhenItsRowsOverflow) {
     for (size_t rows : {3u, 20u}) {
         SCOPED_TRACE(rows);
-        ControlView v = Make("listbox", "", 80, 60);
+        ControlView v = Make(ControlKind::ListBox, "", 80, 60);
         v.style = WS_VSCROLL;
         v.itemHeight = 13;
         v.entries.resize(rows, EntryView{"COM5", 0, false});

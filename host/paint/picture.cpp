@@ -108,7 +108,7 @@ draw::Surface DrawMessageBox(const std::string& caption, const std::string& text
     bool icon = (flags & 0xF0) != 0;
     int32_t iconW = icon ? 32 + kBoxMargin : 0;
     int32_t blockH = std::max(icon ? 32 : 0, textH);
-    std::vector<std::string> buttons = MessageBoxButtons(flags);
+    std::vector<MessageBoxButton> buttons = MessageBoxButtons(flags);
     int32_t n = int32_t(buttons.size());
     int32_t buttonsW = n * kButtonWidth + (n - 1) * kButtonGap;
     int32_t cx = std::max(iconW + textW, buttonsW) + 2 * kBoxMargin;
@@ -126,8 +126,8 @@ draw::Surface DrawMessageBox(const std::string& caption, const std::string& text
     int32_t bx = (cx - buttonsW) / 2;
     for (int32_t i = 0; i < n; ++i) {
         ControlView b;
-        b.kind = i == 0 ? "default-button" : "button";
-        b.text = buttons[size_t(i)];
+        b.kind = i == 0 ? ControlKind::DefaultButton : ControlKind::Button;
+        b.text = buttons[size_t(i)].label;
         b.focused = i == 0;
         b.rect = {bx, by, bx + kButtonWidth, by + kButtonHeight};
         PaintControl(client.Inner(b.rect), b, fh);

@@ -6,6 +6,7 @@
 #include "linvhost/styles.h"
 #include "linvhost/user.h"
 #include "linvhost/windowview.h"
+#include "script/language.h"
 
 #include <algorithm>
 #include <cctype>
@@ -25,29 +26,6 @@ bool TabStop(HWND c) {
     ControlView v = DescribeControl(c);
     return v.hwnd && v.visible && v.enabled &&
            (uint32_t(GetWindowLong(c, GWL_STYLE)) & WS_TABSTOP) != 0;
-}
-
-bool Is(const ControlView& c, std::initializer_list<const char*> kinds) {
-    for (const char* k : kinds)
-        if (c.kind == k)
-            return true;
-    return false;
-}
-
-bool IsButtonKind(const ControlView& c) {
-    return Is(c, {"button", "default-button", "checkbox", "auto-checkbox", "radio"});
-}
-
-bool IsEditKind(const ControlView& c) {
-    return Is(c, {"edit", "combobox"});
-}
-
-bool IsComboKind(const ControlView& c) {
-    return Is(c, {"combobox", "droplist"});
-}
-
-bool IsList(const ControlView& c) {
-    return c.kind.rfind("listbox", 0) == 0 || c.kind.rfind("multilist", 0) == 0;
 }
 
 HWND Focused(HWND waiting) {
@@ -77,8 +55,17 @@ std::string Utf8(char32_t ch) {
     return s;
 }
 
-std::string Id(HWND c) {
-    return std::to_string(DescribeControl(c).id);
+using script::Arg;
+using script::Verb;
+
+// The script line of an action.
+std::string Line(Verb verb, std::vector<Arg> args = {}) {
+    return script::Write({verb, std::move(args)});
+}
+
+// A control as a line names it: by its id.
+Arg Id(HWND c) {
+    return Arg::OfNumber(DescribeControl(c).id);
 }
 
 // The radio buttons of `radio`'s group (ControlGroup) that can be chosen, in tab order.
@@ -86,7 +73,7 @@ std::vector<HWND> RadioGroup(HWND radio) {
     std::vector<HWND> group;
     for (HWND member : ControlGroup(radio)) {
         ControlView c = DescribeControl(member);
-        if (c.kind == "radio" && c.visible && (c.enabled || member == radio))
+        if (c.kind == ControlKind::Radio && c.visible && (c.enabled || member == radio))
             group.push_back(member);
     }
     return group;
@@ -129,32 +116,28 @@ bool Keyboard::PressButton(HWND waiting, HWND button) {
     int32_t id = DescribeControl(button).id;
     if (GetParent(button) == waiting) {
         if (id == IDOK)
-            return Do([&] { return input::Click(button); }, "ok");
+            return Do([&] { return input::Click(button); }, Line(Verb::Ok));
         if (id == IDCANCEL)
-            return Do([&] { return input::Click(button); }, "cancel");
+            return Do([&] { return input::Click(button); }, Line(Verb::Cancel));
         if (id == ID_APPLY_NOW && DescribeWindow(waiting).sheet)
-            return Do([&] { return input::Click(button); }, "apply");
+            return Do([&] { return input::Click(button); }, Line(Verb::Apply));
     }
-    return Do([&] { return input::Click(button); }, "click " + Id(button));
+    return Do([&] { return input::Click(button); }, Line(Verb::Click, {Id(button)}));
 }
 
 bool Keyboard::SelectEntry(HWND control, int index) {
     return Do([&] { return input::Select(control, index); },
-              "select " + Id(control) + " #" + std::to_string(index));
+              Line(Verb::Select, {Id(control), Arg::OfIndex(index)}));
 }
 
 bool Keyboard::MoveSelection(HWND c, KeyName key) {
     ControlView v = DescribeControl(c);
-    if (IsList(v)) {
+    if (IsList(v.kind)) {
         UINT vk = key == KeyName::Up     ? VK_UP
                   : key == KeyName::Down ? VK_DOWN
                   : key == KeyName::Home ? VK_HOME
                                          : VK_END;
-        const char* word = key == KeyName::Up     ? "up"
-                           : key == KeyName::Down ? "down"
-                           : key == KeyName::Home ? "home"
-                                                  : "end";
-        return Do([&] { return input::Key(c, vk); }, "key " + Id(c) + " " + word);
+        return PressListKey(c, vk);
     }
     int count = int(v.entries.size());
     if (count == 0)
@@ -185,7 +168,7 @@ bool Keyboard::Open(HWND combo) {
     ControlView c = DescribeControl(combo);
     bool called = false;
     if (!c.focused) {
-        called = Do([&] { return input::Focus(combo); }, "focus " + Id(combo));
+        called = Do([&] { return input::Focus(combo); }, Line(Verb::Focus, {Id(combo)}));
         if (!error_.empty() || !DescribeControl(combo).focused)
             return called; // the focus was refused: the list stays closed
     }
@@ -207,24 +190,24 @@ bool Keyboard::Click(HWND waiting, ScreenSize screen, int row, int col, bool twi
     ControlView c = DescribeControl(hit.hwnd);
     switch (hit.what) {
     case Hit::What::Control:
-        if (IsButtonKind(c))
+        if (IsButton(c.kind))
             return PressButton(waiting, hit.hwnd);
-        if (c.kind == "droplist")
+        if (c.kind == ControlKind::DropList)
             return Open(hit.hwnd);
         if (c.focused)
             return false;
-        return Do([&] { return input::Focus(hit.hwnd); }, "focus " + Id(hit.hwnd));
+        return Do([&] { return input::Focus(hit.hwnd); }, Line(Verb::Focus, {Id(hit.hwnd)}));
     case Hit::What::DropMark:
         return Open(hit.hwnd);
     case Hit::What::Row: {
-        const std::string index = std::to_string(hit.index);
+        const Arg row = Arg::OfNumber(hit.index);
         if (twice)
             return Do([&] { return input::DoubleClick(hit.hwnd, hit.index); },
-                      "dblclick " + Id(hit.hwnd) + " " + index);
+                      Line(Verb::DoubleClick, {Id(hit.hwnd), row}));
         if (c.multiSelect) {
             bool selected = c.entries[size_t(hit.index)].selected;
             return Do([&] { return input::ToggleRow(hit.hwnd, hit.index); },
-                      (selected ? "deselect-rows " : "select-rows ") + Id(hit.hwnd) + " " + index);
+                      Line(selected ? Verb::DeselectRows : Verb::SelectRows, {Id(hit.hwnd), row}));
         }
         return SelectEntry(hit.hwnd, hit.index);
     }
@@ -240,12 +223,13 @@ bool Keyboard::Mnemonic(HWND waiting, char32_t letter) {
         ControlView v = DescribeControl(controls[i]);
         if (!v.visible || !v.enabled || MnemonicOf(v.text) != letter)
             continue;
-        if (IsButtonKind(v)) // a button's mnemonic presses it
+        if (IsButton(v.kind)) // a button's mnemonic presses it
             return PressButton(waiting, controls[i]);
         // A label's mnemonic goes to the next control that takes the focus.
         for (size_t j = i + 1; j < controls.size(); ++j)
             if (TabStop(controls[j]))
-                return Do([&] { return input::Focus(controls[j]); }, "focus " + Id(controls[j]));
+                return Do([&] { return input::Focus(controls[j]); },
+                          Line(Verb::Focus, {Id(controls[j])}));
     }
     error_ = "no control has the mnemonic " + Utf8(letter);
     return false;
@@ -304,15 +288,15 @@ bool Keyboard::Press(HWND waiting, const Key& key) {
                                                : (at + stops.size() - 1) % stops.size();
         if (it == stops.end() && key.name == KeyName::BackTab)
             next = stops.size() - 1;
-        return Do([&] { return input::Focus(stops[next]); }, "focus " + Id(stops[next]));
+        return Do([&] { return input::Focus(stops[next]); }, Line(Verb::Focus, {Id(stops[next])}));
     }
     case KeyName::Enter: {
-        if (focus && Is(fv, {"button", "default-button"}))
+        if (focus && IsPushButton(fv.kind))
             return PressButton(waiting, focus);
         // The default button: the page's or dialog's, else the window's OK.
         for (HWND c : ControlsInOrder(waiting)) {
             ControlView cv = DescribeControl(c);
-            if (cv.kind == "default-button" && cv.visible && cv.enabled)
+            if (cv.kind == ControlKind::DefaultButton && cv.visible && cv.enabled)
                 return PressButton(waiting, c);
         }
         if (HWND ok = ControlOf(waiting, IDOK))
@@ -331,7 +315,7 @@ bool Keyboard::Press(HWND waiting, const Key& key) {
         for (HWND c : ControlsInOrder(waiting)) {
             ControlView cv = DescribeControl(c);
             int underline = 0;
-            if (Is(cv, {"button", "default-button"}) && cv.visible && cv.enabled &&
+            if (IsPushButton(cv.kind) && cv.visible && cv.enabled &&
                 (cv.id == IDHELP || StripMnemonic(cv.text, underline) == "Help"))
                 return PressButton(waiting, c);
         }
@@ -339,23 +323,23 @@ bool Keyboard::Press(HWND waiting, const Key& key) {
         return false;
     }
     case KeyName::Space:
-        if (focus && IsButtonKind(fv))
+        if (focus && IsButton(fv.kind))
             return PressButton(waiting, focus);
         if (focus && fv.multiSelect)
-            return Do([&] { return input::Key(focus, VK_SPACE); }, "key " + Id(focus) + " space");
-        if (focus && IsEditKind(fv))
+            return PressListKey(focus, VK_SPACE);
+        if (focus && TakesTypedText(fv.kind))
             return Press(waiting, Key{KeyName::Char, U' ', false});
         return false;
     case KeyName::Left:
     case KeyName::Right:
-        if (focus && fv.kind == "radio")
+        if (focus && fv.kind == ControlKind::Radio)
             return MoveAmongRadios(waiting, focus, key.name);
         return false;
     case KeyName::Up:
     case KeyName::Down:
-        if (focus && fv.kind == "radio")
+        if (focus && fv.kind == ControlKind::Radio)
             return MoveAmongRadios(waiting, focus, key.name);
-        if (focus && IsComboKind(fv) && key.alt && key.name == KeyName::Down) {
+        if (focus && IsCombo(fv.kind) && key.alt && key.name == KeyName::Down) {
             dropped_ = focus;
             droppedIndex_ = std::max(0, SelectedEntry(fv));
             return false;
@@ -363,30 +347,30 @@ bool Keyboard::Press(HWND waiting, const Key& key) {
         [[fallthrough]];
     case KeyName::Home:
     case KeyName::End:
-        if (focus && (IsList(fv) || fv.kind == "droplist"))
+        if (focus && (IsList(fv.kind) || fv.kind == ControlKind::DropList))
             return MoveSelection(focus, key.name);
-        if (focus && fv.kind == "combobox" &&
+        if (focus && fv.kind == ControlKind::ComboBox &&
             (key.name == KeyName::Up || key.name == KeyName::Down))
             return MoveSelection(focus, key.name);
         return false;
     case KeyName::F4:
-        if (focus && IsComboKind(fv)) {
+        if (focus && IsCombo(fv.kind)) {
             dropped_ = focus;
             droppedIndex_ = std::max(0, SelectedEntry(fv));
         }
         return false;
     case KeyName::Backspace:
-        if (focus && IsEditKind(fv) && !fv.text.empty()) {
+        if (focus && TakesTypedText(fv.kind) && !fv.text.empty()) {
             std::string text = Prefix(fv.text, Width(fv.text) - 1);
             return Do([&] { return input::Type(focus, text); },
-                      "type " + Id(focus) + " " + Quote(text), focus);
+                      Line(Verb::Type, {Id(focus), Arg::OfText(text)}), focus);
         }
         return false;
     case KeyName::Char:
-        if (!key.alt && focus && IsEditKind(fv)) {
+        if (!key.alt && focus && TakesTypedText(fv.kind)) {
             std::string text = fv.text + Utf8(key.ch);
             return Do([&] { return input::Type(focus, text); },
-                      "type " + Id(focus) + " " + Quote(text), focus);
+                      Line(Verb::Type, {Id(focus), Arg::OfText(text)}), focus);
         }
         return Mnemonic(waiting, key.ch);
     default:
@@ -394,25 +378,8 @@ bool Keyboard::Press(HWND waiting, const Key& key) {
     }
 }
 
-std::vector<std::pair<int, std::string>> Keyboard::MessageButtons(UINT flags) {
-    switch (flags & 0x0F) {
-    case MB_OKCANCEL:
-        return {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
-    case MB_ABORTRETRYIGNORE:
-        return {{IDABORT, "Abort"}, {IDRETRY, "Retry"}, {IDIGNORE, "Ignore"}};
-    case MB_YESNOCANCEL:
-        return {{IDYES, "Yes"}, {IDNO, "No"}, {IDCANCEL, "Cancel"}};
-    case MB_YESNO:
-        return {{IDYES, "Yes"}, {IDNO, "No"}};
-    case MB_RETRYCANCEL:
-        return {{IDRETRY, "Retry"}, {IDCANCEL, "Cancel"}};
-    default:
-        return {{IDOK, "OK"}};
-    }
-}
-
 int Keyboard::AnswerKey(UINT flags, const Key& key, int& focus) {
-    auto buttons = MessageButtons(flags);
+    std::vector<MessageBoxButton> buttons = MessageBoxButtons(flags);
     int n = int(buttons.size());
     focus = std::clamp(focus, 0, n - 1);
     int answer = 0;
@@ -427,18 +394,18 @@ int Keyboard::AnswerKey(UINT flags, const Key& key, int& focus) {
         return 0;
     case KeyName::Enter:
     case KeyName::Space:
-        answer = buttons[size_t(focus)].first;
+        answer = buttons[size_t(focus)].id;
         break;
     case KeyName::Escape:
         // Esc answers Cancel, or OK in a box whose only button is OK.
-        for (const auto& [id, label] : buttons)
-            if (id == IDCANCEL || (n == 1 && id == IDOK))
-                answer = id;
+        for (const MessageBoxButton& b : buttons)
+            if (b.id == IDCANCEL || (n == 1 && b.id == IDOK))
+                answer = b.id;
         break;
     case KeyName::Char:
-        for (const auto& [id, label] : buttons)
-            if (std::tolower(static_cast<unsigned char>(label[0])) == std::tolower(int(key.ch)))
-                answer = id;
+        for (const MessageBoxButton& b : buttons)
+            if (std::tolower(static_cast<unsigned char>(b.label[0])) == std::tolower(int(key.ch)))
+                answer = b.id;
         break;
     default:
         break;
@@ -448,8 +415,8 @@ int Keyboard::AnswerKey(UINT flags, const Key& key, int& focus) {
 
 std::vector<std::string> Keyboard::MessageLabels(UINT flags) {
     std::vector<std::string> labels;
-    for (const auto& [id, label] : MessageButtons(flags))
-        labels.push_back(label);
+    for (const MessageBoxButton& b : MessageBoxButtons(flags))
+        labels.push_back(b.label);
     return labels;
 }
 
@@ -460,26 +427,24 @@ int Keyboard::AnswerClick(const std::string& caption, const std::string& text, U
     int index = HitBox(box, row, col);
     if (index < 0)
         return 0;
-    return Answered(flags, MessageButtons(flags)[size_t(index)].first);
+    return Answered(flags, MessageBoxButtons(flags)[size_t(index)].id);
 }
 
 int Keyboard::Answered(UINT flags, int answer) {
     if (answer) {
-        auto buttons = MessageButtons(flags);
-        const char* word = answer == IDYES      ? "yes"
-                           : answer == IDNO     ? "no"
-                           : answer == IDCANCEL ? "cancel"
-                           : answer == IDOK     ? "ok"
-                                                : nullptr;
-        // Abort, Retry and Ignore have no script word: the session records a comment.
-        std::string label;
-        for (const auto& [id, text] : buttons)
-            if (id == answer)
-                label = text;
-        script_.push_back(word ? std::string("answer ") + word : "# answered " + label);
+        // Abort, Retry and Ignore have no answer word: the session records a comment.
+        for (const MessageBoxButton& b : MessageBoxButtons(flags))
+            if (b.id == answer)
+                script_.push_back(*b.word ? Line(Verb::Answer, {Arg::OfWord(b.word)})
+                                          : script::Comment(std::string("answered ") + b.label));
         lastTyped_ = nullptr;
     }
     return answer;
+}
+
+bool Keyboard::PressListKey(HWND list, UINT vk) {
+    return Do([&] { return input::Key(list, vk); },
+              Line(Verb::Key, {Id(list), Arg::OfWord(script::KeyWord(vk))}));
 }
 
 } // namespace linvhost::tui

@@ -65,14 +65,12 @@ class Keyboard {
     // IDYES, ...; 0 while the key chooses nothing. `focus` is the index of the focused
     // button, moved by Tab and the arrows.
     int AnswerKey(UINT flags, const Key& key, int& focus);
-    // The buttons of a message box: their answers and labels, the default first.
-    static std::vector<std::pair<int, std::string>> MessageButtons(UINT flags);
     // The answer to a message box, laid out on `screen` as the terminal user draws it
     // (PlaceBox, MessageLines), for a click at a cell: the answer of the button there, 0
     // when there is none.
     int AnswerClick(const std::string& caption, const std::string& text, UINT flags,
                     ScreenSize screen, int row, int col);
-    // The labels of MessageButtons, in their order.
+    // The labels of a message box's buttons (MessageBoxButtons), in their order.
     static std::vector<std::string> MessageLabels(UINT flags);
 
     // The session so far as UI script lines.
@@ -94,6 +92,8 @@ class Keyboard {
     bool SelectEntry(HWND control, int index);
     bool Mnemonic(HWND waiting, char32_t letter);
     bool MoveSelection(HWND control, KeyName key);
+    // Presses a key in a list, as "key ID WORD".
+    bool PressListKey(HWND list, UINT vk);
     bool MoveAmongRadios(HWND waiting, HWND radio, KeyName key);
     bool Open(HWND combo);
     int Answered(UINT flags, int answer);

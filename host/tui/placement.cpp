@@ -6,23 +6,6 @@
 
 namespace linvhost::tui {
 
-namespace {
-
-bool IsCombo(const ControlView& c) {
-    return c.kind == "combobox" || c.kind == "droplist";
-}
-
-bool IsList(const ControlView& c) {
-    return c.kind.rfind("listbox", 0) == 0 || c.kind.rfind("multilist", 0) == 0;
-}
-
-// Labels, frames and pictures let a click through, as on the platform.
-bool TakesClicks(const ControlView& c) {
-    return c.kind != "groupbox" && c.kind != "static" && c.kind != "picture";
-}
-
-} // namespace
-
 std::string TabLabel(const PageView& page) {
     return page.active ? "[" + page.title + "]" : " " + page.title + " ";
 }
@@ -75,7 +58,7 @@ Cells PlaceControl(const ControlView& c, const Origin& o) {
     Cells at = ToCells(c.rect, o.baseX, o.baseY);
     at.row += o.row;
     at.col += o.col;
-    if (IsCombo(c))
+    if (IsCombo(c.kind))
         at.rows = 1;
     return at;
 }
@@ -141,16 +124,16 @@ Hit HitTest(HWND waiting, ScreenSize screen, HWND dropped, int32_t highlighted, 
             return {Hit::What::Tab, t.hwnd};
     for (HWND h : v.sheet ? v.pageControls : v.controls) {
         ControlView c = DescribeControl(h);
-        if (!c.hwnd || !c.visible || !TakesClicks(c))
+        if (!c.hwnd || !c.visible || IsDecoration(c.kind)) // a click goes through them
             continue;
         Cells at = PlaceControl(c, p.origin);
         if (!at.Contains(row, col))
             continue;
         if (!c.enabled)
             return {};
-        if (c.kind == "combobox" && col >= at.col + std::max(1, at.cols - kDropMarkCols))
+        if (c.kind == ControlKind::ComboBox && col >= at.col + std::max(1, at.cols - kDropMarkCols))
             return {Hit::What::DropMark, h};
-        if (IsList(c)) {
+        if (IsList(c.kind)) {
             int index = FirstRowInView(c, at.rows) + row - at.row;
             if (index < int(c.entries.size()))
                 return {Hit::What::Row, h, index};

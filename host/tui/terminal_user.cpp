@@ -125,48 +125,49 @@ void DrawControl(HWND hwnd, const Origin& o) {
     int row = at.row, col = at.col;
     attr_t attr = c.enabled ? A_NORMAL : A_DIM;
     attr_t focus = c.focused ? A_REVERSE : A_NORMAL;
-    const std::string& k = c.kind;
-    if (k == "groupbox") {
+    const ControlKind k = c.kind;
+    if (k == ControlKind::GroupBox) {
         Frame(row, col, std::max(2, at.rows), at.cols, c.text, attr);
-    } else if (k == "static") {
+    } else if (k == ControlKind::Static) {
         // A label of one line is cut at its edge; a taller one wraps.
         auto lines = at.rows > 1 ? Wrap(c.text, at.cols) : std::vector<std::string>{c.text};
         for (int r = 0; r < at.rows && r < int(lines.size()); ++r)
             PutLabel(row + r, col, lines[size_t(r)], at.cols, attr);
-    } else if (k == "button" || k == "default-button") {
+    } else if (IsPushButton(k)) {
         int u = -1;
         std::string label = StripMnemonic(c.text, u);
         int room = std::max(0, at.cols - 2);
         int pad = std::max(0, (room - int(Width(label))) / 2);
-        bool def = k == "default-button";
+        bool def = k == ControlKind::DefaultButton;
         Put(row, col, def ? "<" : "[", 1, attr | (def ? A_BOLD : A_NORMAL));
         Put(row, col + 1, std::string(size_t(room), ' '), room, attr | focus);
         PutLabel(row, col + 1 + pad, c.text, room - pad, attr | focus | (def ? A_BOLD : A_NORMAL));
         Put(row, col + 1 + room, def ? ">" : "]", 1, attr | (def ? A_BOLD : A_NORMAL));
-    } else if (k == "checkbox" || k == "auto-checkbox" || k == "radio") {
-        bool radio = k == "radio";
+    } else if (IsButton(k)) { // a check box or a radio button
+        bool radio = k == ControlKind::Radio;
         std::string mark = radio ? (c.check ? "(•)" : "( )")
                                  : (c.check == 2 ? "[-]"
                                     : c.check    ? "[x]"
                                                  : "[ ]");
         Put(row, col, mark, 3, attr);
         PutLabel(row, col + 4, c.text, at.cols - 4, attr | focus);
-    } else if (k == "edit") {
+    } else if (k == ControlKind::Edit) {
         std::string shown = c.text;
         if (Width(shown) >= size_t(at.cols) && at.cols > 1) // the end, where typing goes
             shown = shown.substr(Prefix(shown, Width(shown) - size_t(at.cols - 1)).size());
         shown.append(size_t(std::max(0, at.cols - int(Width(shown)))), ' ');
         Put(row, col, shown, at.cols, attr | A_UNDERLINE | (c.focused ? A_BOLD : A_NORMAL));
-    } else if (k == "combobox" || k == "droplist") {
+    } else if (IsCombo(k)) {
         // Closed: the text and a drop mark; the cells below belong to the open list.
         int room = std::max(1, at.cols - kDropMarkCols);
         std::string shown = c.text;
         if (Width(shown) > size_t(room)) // the end, where typing goes
             shown = shown.substr(Prefix(shown, Width(shown) - size_t(room)).size());
         shown.append(size_t(room) - Width(shown), ' ');
-        Put(row, col, shown, room, attr | focus | (k == "combobox" ? A_UNDERLINE : A_NORMAL));
+        Put(row, col, shown, room,
+            attr | focus | (k == ControlKind::ComboBox ? A_UNDERLINE : A_NORMAL));
         Put(row, col + room, " ▼", 2, attr);
-    } else if (k.rfind("listbox", 0) == 0 || k.rfind("multilist", 0) == 0) {
+    } else if (IsList(k)) {
         DrawList(c, at, o, attr | (c.focused ? A_BOLD : A_NORMAL));
     }
 }
@@ -347,7 +348,7 @@ void TerminalUser::Draw(HWND waiting) {
             ControlView b = DescribeControl(placed.hwnd);
             const Cells& at = placed.at;
             attr_t attr = b.enabled ? A_NORMAL : A_DIM;
-            bool def = b.kind == "default-button";
+            bool def = b.kind == ControlKind::DefaultButton;
             Put(at.row, at.col, def ? "<" : "[", 1, attr | (def ? A_BOLD : A_NORMAL));
             PutLabel(at.row, at.col + 2, b.text, at.cols - 4,
                      attr | (b.focused ? A_REVERSE : A_NORMAL) | (def ? A_BOLD : A_NORMAL));

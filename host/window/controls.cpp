@@ -2,6 +2,7 @@
 // their messages and notifications.
 #include "internal.h"
 #include "item_list.h"
+#include "linvhost/windowview.h"
 
 #include <algorithm>
 #include <cstring>
@@ -264,45 +265,11 @@ HWND FindChild(HWND parent, int32_t id) {
 }
 
 std::string KindName(HWND w) {
-    switch (w->kind) {
-    case Kind::Dialog:
+    if (w->kind == Kind::Dialog)
         return "dialog";
-    case Kind::Frame:
+    if (w->kind == Kind::Frame)
         return "sheet";
-    case Kind::Edit:
-        return "edit";
-    case Kind::Static:
-        return (w->style & SS_TYPEMASK) == SS_BITMAP || (w->style & SS_TYPEMASK) == SS_ICON
-                   ? "picture"
-                   : "static";
-    case Kind::ComboBox:
-        return ComboHasEdit(w) ? "combobox" : "droplist";
-    case Kind::ListBox: {
-        std::string name = IsMultiList(w) ? "multilist" : "listbox";
-        if (w->style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE))
-            name += " owner-drawn";
-        return name;
-    }
-    case Kind::Button:
-        switch (ButtonType(w)) {
-        case BS_DEFPUSHBUTTON:
-            return "default-button";
-        case BS_CHECKBOX:
-        case BS_3STATE:
-            return "checkbox";
-        case BS_AUTOCHECKBOX:
-        case BS_AUTO3STATE:
-            return "auto-checkbox";
-        case BS_RADIOBUTTON:
-        case BS_AUTORADIOBUTTON:
-            return "radio";
-        case BS_GROUPBOX:
-            return "groupbox";
-        default:
-            return "button";
-        }
-    }
-    return "window";
+    return linvhost::KindName(linvhost::DescribeControl(w));
 }
 
 void Notify(HWND ctl, uint16_t code) {

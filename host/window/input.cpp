@@ -138,7 +138,7 @@ std::string Select(HWND w, int32_t index) {
     if (w->kind != Kind::ListBox)
         return Refuse(w, "has no entries");
     if (IsMultiList(w))
-        return Refuse(w, "selects several rows: use select-rows");
+        return Refuse(w, "selects several rows");
     if (!TakeFocus(w))
         return "";
     ClickRow(w, index);

@@ -3,28 +3,27 @@
 #include "linvhost/user.h"
 #include "linvhost/windowview.h"
 
-#include <sstream>
-
 using namespace linvhost::win;
+using linvhost::MessageBoxButton;
 using linvhost::Quote;
 
 namespace {
 
+// Every button a message box may have, in the order a list of answers names them.
+constexpr MessageBoxButton kYes{IDYES, "Yes", "yes"};
+constexpr MessageBoxButton kNo{IDNO, "No", "no"};
+constexpr MessageBoxButton kOk{IDOK, "OK", "ok"};
+constexpr MessageBoxButton kCancel{IDCANCEL, "Cancel", "cancel"};
+constexpr MessageBoxButton kAbort{IDABORT, "Abort", ""};
+constexpr MessageBoxButton kRetry{IDRETRY, "Retry", ""};
+constexpr MessageBoxButton kIgnore{IDIGNORE, "Ignore", ""};
+constexpr MessageBoxButton kEveryButton[] = {kYes, kNo, kOk, kCancel, kAbort, kRetry, kIgnore};
+
 std::string ButtonsOf(UINT flags) {
-    switch (flags & 0x0F) {
-    case MB_OKCANCEL:
-        return "OK Cancel";
-    case MB_ABORTRETRYIGNORE:
-        return "Abort Retry Ignore";
-    case MB_YESNOCANCEL:
-        return "Yes No Cancel";
-    case MB_YESNO:
-        return "Yes No";
-    case MB_RETRYCANCEL:
-        return "Retry Cancel";
-    default:
-        return "OK";
-    }
+    std::string names;
+    for (const MessageBoxButton& b : linvhost::MessageBoxButtons(flags))
+        names += (names.empty() ? "" : " ") + std::string(b.label);
+    return names;
 }
 
 std::string IconOf(UINT flags) {
@@ -43,36 +42,39 @@ std::string IconOf(UINT flags) {
 }
 
 std::string AnswerName(int answer) {
-    switch (answer) {
-    case IDOK:
-        return "OK";
-    case IDCANCEL:
-        return "Cancel";
-    case IDABORT:
-        return "Abort";
-    case IDRETRY:
-        return "Retry";
-    case IDIGNORE:
-        return "Ignore";
-    case IDYES:
-        return "Yes";
-    case IDNO:
-        return "No";
-    default:
-        return "none";
-    }
+    for (const MessageBoxButton& b : kEveryButton)
+        if (b.id == answer)
+            return b.label;
+    return "none";
 }
 
 } // namespace
 
 namespace linvhost {
 
-std::vector<std::string> MessageBoxButtons(UINT flags) {
-    std::istringstream in(ButtonsOf(flags));
-    std::vector<std::string> names;
-    for (std::string name; in >> name;)
-        names.push_back(name);
-    return names;
+std::vector<MessageBoxButton> MessageBoxButtons(UINT flags) {
+    switch (flags & 0x0F) {
+    case MB_OKCANCEL:
+        return {kOk, kCancel};
+    case MB_ABORTRETRYIGNORE:
+        return {kAbort, kRetry, kIgnore};
+    case MB_YESNOCANCEL:
+        return {kYes, kNo, kCancel};
+    case MB_YESNO:
+        return {kYes, kNo};
+    case MB_RETRYCANCEL:
+        return {kRetry, kCancel};
+    default:
+        return {kOk};
+    }
+}
+
+std::vector<std::string> MessageBoxAnswerWords() {
+    std::vector<std::string> words;
+    for (const MessageBoxButton& b : kEveryButton)
+        if (*b.word)
+            words.push_back(b.word);
+    return words;
 }
 
 } // namespace linvhost

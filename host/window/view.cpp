@@ -8,13 +8,92 @@ namespace linvhost {
 
 using namespace win;
 
+namespace {
+
+// What a control window is, from its class and style.
+ControlKind KindOf(HWND c) {
+    switch (c->kind) {
+    case Kind::Edit:
+        return ControlKind::Edit;
+    case Kind::Static:
+        return (c->style & SS_TYPEMASK) == SS_BITMAP || (c->style & SS_TYPEMASK) == SS_ICON
+                   ? ControlKind::Picture
+                   : ControlKind::Static;
+    case Kind::ComboBox:
+        return ComboHasEdit(c) ? ControlKind::ComboBox : ControlKind::DropList;
+    case Kind::ListBox:
+        return IsMultiList(c) ? ControlKind::MultiList : ControlKind::ListBox;
+    case Kind::Button:
+        switch (ButtonType(c)) {
+        case BS_DEFPUSHBUTTON:
+            return ControlKind::DefaultButton;
+        case BS_CHECKBOX:
+        case BS_3STATE:
+            return ControlKind::CheckBox;
+        case BS_AUTOCHECKBOX:
+        case BS_AUTO3STATE:
+            return ControlKind::AutoCheckBox;
+        case BS_RADIOBUTTON:
+        case BS_AUTORADIOBUTTON:
+            return ControlKind::Radio;
+        case BS_GROUPBOX:
+            return ControlKind::GroupBox;
+        default:
+            return ControlKind::Button;
+        }
+    default: // a dialog or sheet is no control
+        return ControlKind::Static;
+    }
+}
+
+} // namespace
+
+const char* KindName(ControlKind kind) {
+    switch (kind) {
+    case ControlKind::Button:
+        return "button";
+    case ControlKind::DefaultButton:
+        return "default-button";
+    case ControlKind::CheckBox:
+        return "checkbox";
+    case ControlKind::AutoCheckBox:
+        return "auto-checkbox";
+    case ControlKind::Radio:
+        return "radio";
+    case ControlKind::GroupBox:
+        return "groupbox";
+    case ControlKind::Edit:
+        return "edit";
+    case ControlKind::Static:
+        return "static";
+    case ControlKind::Picture:
+        return "picture";
+    case ControlKind::ComboBox:
+        return "combobox";
+    case ControlKind::DropList:
+        return "droplist";
+    case ControlKind::ListBox:
+        return "listbox";
+    case ControlKind::MultiList:
+        return "multilist";
+    }
+    return "control";
+}
+
+std::string KindName(const ControlView& control) {
+    std::string name = KindName(control.kind);
+    if (control.ownerDrawn)
+        name += " owner-drawn";
+    return name;
+}
+
 ControlView DescribeControl(HWND c) {
     ControlView v;
     if (!Alive(c))
         return v;
     v.hwnd = c;
     v.id = c->id;
-    v.kind = KindName(c);
+    v.kind = KindOf(c);
     v.text = c->kind == Kind::ListBox ? "" : c->text;
     v.enabled = c->enabled;
     v.visible = c->visible;

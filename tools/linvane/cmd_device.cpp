@@ -9,13 +9,13 @@
 #include "linvhost/ui.h"
 #include "reglayout.h"
 #include "script.h"
+#include "script/language.h"
 #include "vc_dp.h"
 
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <optional>
-#include <sstream>
 
 namespace linvane {
 
@@ -59,19 +59,25 @@ struct InstallArgs {
 // The answers to the address prompt when no script is given: the typed address and port,
 // or, without them, OK on what the prompt offers.
 std::string PromptScript(const InstallArgs& a) {
-    std::ostringstream s;
-    s << "# answers to the address prompt, from the command line\n";
+    namespace script = linvhost::script;
+    using script::Arg;
+    using script::Verb;
+    auto type = [](int32_t box, uint32_t number) {
+        return script::Write(
+                   {Verb::Type, {Arg::OfNumber(box), Arg::OfText(std::to_string(number))}}) +
+               "\n";
+    };
+    std::string s = script::Comment("answers to the address prompt, from the command line") + "\n";
     if (a.ip) {
         uint32_t ip = *ParseIp(*a.ip);
         const int32_t boxes[4] = {kDP_Ctrl_IpOctet1, kDP_Ctrl_IpOctet2, kDP_Ctrl_IpOctet3,
                                   kDP_Ctrl_IpOctet4};
         for (int i = 0; i < 4; ++i)
-            s << "type " << boxes[i] << " \"" << (ip >> (24 - 8 * i) & 0xFF) << "\"\n";
+            s += type(boxes[i], ip >> (24 - 8 * i) & 0xFF);
     }
     if (a.tcpPort)
-        s << "type " << kDP_Ctrl_TcpPort << " \"" << *a.tcpPort << "\"\n";
-    s << "ok\n";
-    return s.str();
+        s += type(kDP_Ctrl_TcpPort, *a.tcpPort);
+    return s + script::Write({Verb::Ok, {}}) + "\n";
 }
 
 std::string NextInstance() {

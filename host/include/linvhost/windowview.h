@@ -31,14 +31,60 @@ struct RowView {
     int32_t height = 0; // of the row, in pixels
 };
 
+// What a control is, as a user sees it. The name of each (KindName) is what a dump and
+// a refused action show.
+enum class ControlKind : uint8_t {
+    Button,        // a push button
+    DefaultButton, // the push button Enter presses
+    CheckBox,      // set by its owner
+    AutoCheckBox,  // toggles itself when clicked
+    Radio,
+    GroupBox, // a frame with a title: drawn by the button class, but no button
+    Edit,
+    Static,    // a label
+    Picture,   // a bitmap or an icon
+    ComboBox,  // a drop-down combo box that also takes typed text
+    DropList,  // a drop-down list: its entries only
+    ListBox,   // a single-selection list
+    MultiList, // a multiple-selection list
+};
+
+// "button", "default-button", "checkbox", "auto-checkbox", "radio", "groupbox", "edit",
+// "static", "picture", "combobox", "droplist", "listbox", "multilist".
+const char* KindName(ControlKind kind);
+
+// A push button: pressed by a click, Space or Enter.
+constexpr bool IsPushButton(ControlKind k) {
+    return k == ControlKind::Button || k == ControlKind::DefaultButton;
+}
+// A control a click presses: push buttons, check boxes and radio buttons (a group box is
+// no button: it takes no click).
+constexpr bool IsButton(ControlKind k) {
+    return IsPushButton(k) || k == ControlKind::CheckBox || k == ControlKind::AutoCheckBox ||
+           k == ControlKind::Radio;
+}
+// A control the user types into: an edit field or a combo box that takes typed text.
+constexpr bool TakesTypedText(ControlKind k) {
+    return k == ControlKind::Edit || k == ControlKind::ComboBox;
+}
+// A drop-down combo box or drop-down list.
+constexpr bool IsCombo(ControlKind k) {
+    return k == ControlKind::ComboBox || k == ControlKind::DropList;
+}
+// A list box, of single or multiple selection.
+constexpr bool IsList(ControlKind k) {
+    return k == ControlKind::ListBox || k == ControlKind::MultiList;
+}
+// Labels, frames and pictures: they only show, and a click goes through them.
+constexpr bool IsDecoration(ControlKind k) {
+    return k == ControlKind::GroupBox || k == ControlKind::Static || k == ControlKind::Picture;
+}
+
 struct ControlView {
     HWND hwnd = nullptr;
     int32_t id = -1;
-    // "button", "default-button", "checkbox", "auto-checkbox", "radio", "groupbox",
-    // "edit", "static", "picture", "combobox", "droplist", "listbox", "multilist", each
-    // list with " owner-drawn" when its owner draws its rows.
-    std::string kind;
-    std::string text; // "" for lists
+    ControlKind kind = ControlKind::Static; // a dead window shows as a label
+    std::string text;                       // "" for lists
     bool enabled = true;
     bool visible = true;
     bool focused = false;
@@ -90,9 +136,23 @@ void DrawVisibleRows(HWND list, HDC dc, int32_t width);
 // Has the owner draw every row of an owner-drawn list into a recording context and
 // reports what each showed. The owner's drawing code runs: the list may be gone after.
 std::vector<RowView> DrawRows(HWND list);
-// The buttons of a message box of the given style (MB_...), left to right: "OK",
-// "Cancel", "Yes", ...
-std::vector<std::string> MessageBoxButtons(UINT flags);
+// The name of a control's kind as a dump shows it: KindName(kind), with " owner-drawn"
+// after a list whose owner draws its rows.
+std::string KindName(const ControlView& control);
+
+// One button of a message box.
+struct MessageBoxButton {
+    int id = 0;             // the answer it gives: IDOK, IDYES, ...
+    const char* label = ""; // "OK", "Yes", ...
+    // The word a user's recorded answer names it by ("ok", "yes", ...); "" for the
+    // buttons no answer names (Abort, Retry, Ignore).
+    const char* word = "";
+};
+// The buttons of a message box of the given style (MB_...), left to right; the first is
+// the default.
+std::vector<MessageBoxButton> MessageBoxButtons(UINT flags);
+// The words of every button some answer names, in the order yes, no, ok, cancel.
+std::vector<std::string> MessageBoxAnswerWords();
 // The control of a dialog, page or sheet (its own controls only) with this id, or null.
 HWND ControlOf(HWND parent, int32_t id);
 // The group of a control, in tab order: its siblings from the last one at or before it

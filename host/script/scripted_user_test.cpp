@@ -13,9 +13,10 @@ namespace {
 
 constexpr uint16_t kRows = 300;
 constexpr uint16_t kConfirm = 301;
+constexpr uint16_t kFramed = 302;
 
 std::string Fixture(const char* name) {
-    return std::string(LINV_SOURCE_DIR) + "/host/ui/testdata/" + name;
+    return std::string(LINV_SOURCE_DIR) + "/host/script/testdata/" + name;
 }
 
 // Draws each row's text in the colours of its state; row 2 counts as grayed.
@@ -73,6 +74,9 @@ class UserTest : public LeakCheckedTest {
                                     Button(1, "OK", BS_DEFPUSHBUTTON), Button(2, "Cancel")}));
         r.dialogs.push_back(Dialog(
             kConfirm, "Confirm", {Button(20, "Do"), Edit(21), Button(1, "OK", BS_DEFPUSHBUTTON)}));
+        // A group box that has the id of OK: drawn by the button class, but no button.
+        r.dialogs.push_back(
+            Dialog(kFramed, "Framed", {Button(1, "Frame", BS_GROUPBOX), Button(2, "Cancel")}));
         module = linvhost::res::CreateTestModule(std::move(r));
     }
     void TearDown() override {
@@ -115,6 +119,36 @@ TEST_F(UserTest, MessageBoxesAreAnsweredByTheScript) {
     EXPECT_EQ(RunFile("confirm.ui", kConfirm, ConfirmProc, IDOK),
               (std::vector<std::string>{"dialog \"Confirm\" opened", box, "message answer No", box,
                                         "message answer Yes", "dialog \"Confirm\" ended 1"}));
+}
+
+TEST_F(UserTest, ALineThatCannotBeCarriedOutSaysWhy) {
+    struct Case {
+        uint16_t dialog;
+        DLGPROC proc;
+        const char* script;
+        const char* error;
+    };
+    const Case cases[] = {
+        {kFramed, ConfirmProc, "ok\n", "s.ui:1: dialog \"Framed\" has no OK button"},
+        {kFramed, ConfirmProc, "apply\n", "s.ui:1: dialog \"Framed\" has no Apply button"},
+        {kFramed, ConfirmProc, "click 1\n", "s.ui:1: control 1 (groupbox) cannot be clicked"},
+        {kRows, RowsProc, "select 1003 #1\n",
+         "s.ui:1: control 1003 (multilist owner-drawn) selects several rows: use select-rows"},
+        {kRows, RowsProc, "answer yes\n", "s.ui:1: no message box is waiting"},
+        {kConfirm, ConfirmProc, "click 20\nanswer ok\n",
+         "s.ui:2: message box \"Confirmation Required\" has no ok button"},
+        {kConfirm, ConfirmProc, "click 20\nok\n",
+         "s.ui:2: message box \"Confirmation Required\" is waiting for an answer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        std::ostringstream out;
+        linvhost::ui::ScriptedUser user("s.ui", c.script, out);
+        EXPECT_EQ(DialogBoxParam(module, MAKEINTRESOURCE(c.dialog), nullptr, c.proc, 0), -1);
+        auto error = user.Finish();
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->Message(), c.error);
+    }
 }
 
 TEST_F(UserTest, AnUnreadableScriptIsReported) {
