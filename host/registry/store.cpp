@@ -129,25 +129,49 @@ auto LowerBound(const Key& key, std::string_view name) {
                             });
 }
 
-Key* KeyOfHandle(HKEY h) {
+// The shared owner of a key that a handle walk reached: the root, a handle's entry or the
+// entry in its parent's list of subkeys. Handing it on saves a second search for the key.
+using Owner = const std::shared_ptr<Key>*;
+
+Owner OwnerOfHandle(HKEY h) {
     if (h == HKEY_LOCAL_MACHINE)
-        return S().root.get();
+        return &S().root;
     auto it = S().handles.find(h);
     if (it == S().handles.end() || it->second->deleted)
         return nullptr;
-    return it->second.get();
+    return &it->second;
 }
 
-HKEY NewHandle(Key* key) {
+Key* KeyOfHandle(HKEY h) {
+    Owner owner = OwnerOfHandle(h);
+    return owner ? owner->get() : nullptr;
+}
+
+Owner FindEntry(const Key& key, std::string_view name) {
+    auto it = LowerBound(key, name);
+    if (it != key.subkeys.end() && NamesEqual((*it)->name, name))
+        return &*it;
+    return nullptr;
+}
+
+// The subkey's entry, created when missing; null for a name a key cannot have.
+Owner CreateEntry(Key& key, std::string_view name) {
+    if (name.empty() || name.size() > kMaxKeyName || name.find('\\') != std::string_view::npos)
+        return nullptr;
+    auto it = LowerBound(key, name);
+    if (it != key.subkeys.end() && NamesEqual((*it)->name, name))
+        return &*it;
+    auto child = std::make_shared<Key>();
+    child->name = std::string(name);
+    child->parent = &key;
+    it = key.subkeys.insert(it, std::move(child));
+    ++S().changes;
+    return &*it;
+}
+
+HKEY NewHandle(Owner entry) {
     State& s = S();
-    // Find the shared owner of the key: the root or its parent's entry.
-    std::shared_ptr<Key> owner;
-    if (key == s.root.get()) {
-        owner = s.root;
-    } else {
-        auto it = LowerBound(*key->parent, key->name);
-        owner = *it;
-    }
+    std::shared_ptr<Key> owner = *entry; // a copy before the table may grow
     HKEY h;
     do {
         h = s.nextHandle++;
@@ -172,6 +196,8 @@ bool NamesEqual(std::string_view a, std::string_view b) {
 int CompareNames(std::string_view a, std::string_view b) {
     size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
+        if (a[i] == b[i])
+            continue; // names mostly share their case: fold only where the bytes differ
         auto ca = static_cast<unsigned char>(Fold(a[i]));
         auto cb = static_cast<unsigned char>(Fold(b[i]));
         if (ca != cb)
@@ -207,25 +233,13 @@ void DropTree(DetachedTree&& tree) {
 }
 
 Key* FindChild(const Key& key, std::string_view name) {
-    auto it = LowerBound(key, name);
-    if (it != key.subkeys.end() && NamesEqual((*it)->name, name))
-        return it->get();
-    return nullptr;
+    Owner entry = FindEntry(key, name);
+    return entry ? entry->get() : nullptr;
 }
 
 Key* CreateChild(Key& key, std::string_view name) {
-    if (name.empty() || name.size() > kMaxKeyName || name.find('\\') != std::string_view::npos)
-        return nullptr;
-    auto it = LowerBound(key, name);
-    if (it != key.subkeys.end() && NamesEqual((*it)->name, name))
-        return it->get();
-    auto child = std::make_shared<Key>();
-    child->name = std::string(name);
-    child->parent = &key;
-    Key* raw = child.get();
-    key.subkeys.insert(it, std::move(child));
-    ++S().changes;
-    return raw;
+    Owner entry = CreateEntry(key, name);
+    return entry ? entry->get() : nullptr;
 }
 
 Key* Find(std::string_view path) {
@@ -378,19 +392,18 @@ uint32_t RegOpenKey(HKEY parent, const char* path, HKEY* out) {
     if (!out)
         return ERROR_INVALID_PARAMETER;
     *out = 0;
-    Key* base = KeyOfHandle(parent);
-    if (!base)
+    Owner entry = OwnerOfHandle(parent);
+    if (!entry)
         return ERROR_INVALID_HANDLE;
     std::vector<std::string_view> names;
     if (!SplitPath(NameOf(path), names))
         return ERROR_BAD_PATHNAME;
-    Key* key = base;
     for (auto name : names) {
-        key = FindChild(*key, name);
-        if (!key)
+        entry = FindEntry(**entry, name);
+        if (!entry)
             return ERROR_FILE_NOT_FOUND;
     }
-    *out = NewHandle(key);
+    *out = NewHandle(entry);
     return ERROR_SUCCESS;
 }
 
@@ -398,8 +411,8 @@ uint32_t RegCreateKey(HKEY parent, const char* path, HKEY* out) {
     if (!out)
         return ERROR_INVALID_PARAMETER;
     *out = 0;
-    Key* base = KeyOfHandle(parent);
-    if (!base)
+    Owner entry = OwnerOfHandle(parent);
+    if (!entry)
         return ERROR_INVALID_HANDLE;
     std::vector<std::string_view> names;
     if (!SplitPath(NameOf(path), names))
@@ -407,10 +420,9 @@ uint32_t RegCreateKey(HKEY parent, const char* path, HKEY* out) {
     for (auto name : names)
         if (name.size() > 255)
             return ERROR_INVALID_PARAMETER;
-    Key* key = base;
     for (auto name : names)
-        key = CreateChild(*key, name);
-    *out = NewHandle(key);
+        entry = CreateEntry(**entry, name);
+    *out = NewHandle(entry);
     return ERROR_SUCCESS;
 }
 
