@@ -45,23 +45,22 @@ void ReleaseTree(std::shared_ptr<Key> top) {
     }
 }
 
-// Splits a path into its names; false when a name is empty.
-bool SplitPath(std::string_view path, std::vector<std::string_view>& names) {
-    names.clear();
-    if (path.empty())
-        return true;
-    size_t start = 0;
-    for (;;) {
-        size_t end = path.find('\\', start);
-        std::string_view name = path.substr(
-            start, end == std::string_view::npos ? std::string_view::npos : end - start);
-        if (name.empty())
+// True when no name of the path is empty ("" is the path of no names).
+bool PathWellFormed(std::string_view path) {
+    return path.empty() || (path.front() != '\\' && path.back() != '\\' &&
+                            path.find("\\\\") == std::string_view::npos);
+}
+
+// Calls `visit` with each name of a well-formed path in order, until it returns false;
+// false when it did. Nothing is allocated: opening keys is the most frequent call there is.
+template <class Visit> bool ForEachName(std::string_view path, Visit&& visit) {
+    while (!path.empty()) {
+        size_t end = path.find('\\');
+        if (!visit(path.substr(0, end)))
             return false;
-        names.push_back(name);
-        if (end == std::string_view::npos)
-            return true;
-        start = end + 1;
+        path = end == std::string_view::npos ? std::string_view() : path.substr(end + 1);
     }
+    return true;
 }
 
 // ---- The value index of a key (see Key::valueIndex).
@@ -243,28 +242,18 @@ Key* CreateChild(Key& key, std::string_view name) {
 }
 
 Key* Find(std::string_view path) {
-    std::vector<std::string_view> names;
-    if (!SplitPath(path, names))
+    if (!PathWellFormed(path))
         return nullptr;
     Key* key = &Root();
-    for (auto name : names) {
-        key = FindChild(*key, name);
-        if (!key)
-            return nullptr;
-    }
+    ForEachName(path, [&](std::string_view name) { return (key = FindChild(*key, name)); });
     return key;
 }
 
 Key* Create(std::string_view path) {
-    std::vector<std::string_view> names;
-    if (!SplitPath(path, names))
+    if (!PathWellFormed(path))
         return nullptr;
     Key* key = &Root();
-    for (auto name : names) {
-        key = CreateChild(*key, name);
-        if (!key)
-            return nullptr;
-    }
+    ForEachName(path, [&](std::string_view name) { return (key = CreateChild(*key, name)); });
     return key;
 }
 
@@ -395,14 +384,11 @@ uint32_t RegOpenKey(HKEY parent, const char* path, HKEY* out) {
     Owner entry = OwnerOfHandle(parent);
     if (!entry)
         return ERROR_INVALID_HANDLE;
-    std::vector<std::string_view> names;
-    if (!SplitPath(NameOf(path), names))
+    if (!PathWellFormed(NameOf(path)))
         return ERROR_BAD_PATHNAME;
-    for (auto name : names) {
-        entry = FindEntry(**entry, name);
-        if (!entry)
-            return ERROR_FILE_NOT_FOUND;
-    }
+    if (!ForEachName(NameOf(path),
+                     [&](std::string_view name) { return (entry = FindEntry(**entry, name)); }))
+        return ERROR_FILE_NOT_FOUND;
     *out = NewHandle(entry);
     return ERROR_SUCCESS;
 }
@@ -414,14 +400,13 @@ uint32_t RegCreateKey(HKEY parent, const char* path, HKEY* out) {
     Owner entry = OwnerOfHandle(parent);
     if (!entry)
         return ERROR_INVALID_HANDLE;
-    std::vector<std::string_view> names;
-    if (!SplitPath(NameOf(path), names))
+    if (!PathWellFormed(NameOf(path)))
         return ERROR_BAD_PATHNAME;
-    for (auto name : names)
-        if (name.size() > 255)
-            return ERROR_INVALID_PARAMETER;
-    for (auto name : names)
-        entry = CreateEntry(**entry, name);
+    if (!ForEachName(NameOf(path),
+                     [](std::string_view name) { return name.size() <= kMaxKeyName; }))
+        return ERROR_INVALID_PARAMETER;
+    ForEachName(NameOf(path),
+                [&](std::string_view name) { return (entry = CreateEntry(**entry, name)); });
     *out = NewHandle(entry);
     return ERROR_SUCCESS;
 }
