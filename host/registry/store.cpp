@@ -21,6 +21,10 @@ struct State {
     std::unordered_map<HKEY, std::shared_ptr<Key>> handles;
     HKEY nextHandle = 1;
     uint64_t changes = 0;
+    // The subkey that RegEnumKey gave last: callers walking a tree open the name they were
+    // just given, which then needs no search. Only a hint: it is checked by name before use.
+    const Key* enumParent = nullptr;
+    size_t enumIndex = 0;
 };
 
 State& S() {
@@ -147,6 +151,10 @@ Key* KeyOfHandle(HKEY h) {
 }
 
 Owner FindEntry(const Key& key, std::string_view name) {
+    const State& s = S();
+    if (&key == s.enumParent && s.enumIndex < key.subkeys.size() &&
+        NamesEqual(key.subkeys[s.enumIndex]->name, name))
+        return &key.subkeys[s.enumIndex]; // names are unique among siblings
     auto it = LowerBound(key, name);
     if (it != key.subkeys.end() && NamesEqual((*it)->name, name))
         return &*it;
@@ -470,6 +478,8 @@ uint32_t RegEnumKey(HKEY hkey, uint32_t index, char* name, uint32_t room) {
     const std::string& sub = key->subkeys[index]->name;
     if (sub.size() + 1 > room)
         return ERROR_MORE_DATA;
+    S().enumParent = key;
+    S().enumIndex = index;
     std::memcpy(name, sub.c_str(), sub.size() + 1);
     return ERROR_SUCCESS;
 }
