@@ -155,7 +155,11 @@ BENCHMARK(BM_Awk)->Apply(Sizes);
 BENCHMARK(BM_RegExport)->Apply(Sizes);
 BENCHMARK(BM_RegShowOneKey)->Apply(Sizes);
 BENCHMARK(BM_CommSet)->Apply(Sizes);
-BENCHMARK(BM_Install32Ports)->Apply(Sizes);
+// Adapter instance numbers have four figures: 10,000 adapters leave none free.
+void InstallSizes(benchmark::internal::Benchmark* b) {
+    b->Arg(100)->Arg(1000)->Arg(9999)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+BENCHMARK(BM_Install32Ports)->Apply(InstallSizes);
 
 } // namespace
 
