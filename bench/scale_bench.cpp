@@ -1,8 +1,10 @@
 // Whole linvane commands on generated registries of 100, 1,000 and 10,000 adapters x 16
-// ports (see genregistry.h), timed side by side with `wc -l` reading the same file:
-// export of the whole registry, show of one key, and a change that loads, changes and
-// saves. Each run reports the file's size and the command's peak memory (the child's
-// maximum resident set). Run from build/bin: ./scale_bench
+// ports (see genregistry.h), timed side by side with `wc -l` and `awk '{print}'` reading
+// the same file: export of the whole registry, show of one key, a change that loads,
+// changes and saves, and the install of a 32-port adapter. Each run reports the file's
+// size, the command's peak memory (the child's maximum resident set) and its processor
+// time (user + system, steadier than the wall clock on a shared machine). Every output
+// goes to /dev/null. Run from build/bin: ./scale_bench
 #include "genregistry.h"
 
 #include "linvhost/regfile.h"
@@ -53,8 +55,8 @@ const std::string& RegistryFile(unsigned adapters) {
 }
 
 // Runs a program with its output to /dev/null; false when it fails. `peakKb` gets the
-// child's maximum resident set.
-bool Run(const std::vector<std::string>& args, long& peakKb) {
+// child's maximum resident set, `cpuMs` its processor time.
+bool Run(const std::vector<std::string>& args, long& peakKb, double& cpuMs) {
     std::vector<char*> argv;
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
@@ -72,6 +74,8 @@ bool Run(const std::vector<std::string>& args, long& peakKb) {
     if (::wait4(pid, &status, 0, &usage) != pid)
         return false;
     peakKb = usage.ru_maxrss;
+    auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -79,24 +83,38 @@ std::string Linvane() {
     return std::string(LINV_BIN_DIR) + "/linvane";
 }
 
-// Times `args` (with FILE replaced by the registry file); `change` gives each iteration's
-// arguments when they differ between iterations.
-void RunCommand(benchmark::State& state, std::vector<std::string> args, bool varyBaud = false) {
+enum class Each {
+    same,     // every iteration runs the same arguments on the same file
+    varyBaud, // the last argument alternates between two baud rates
+    freshCopy // FILE is a fresh copy of the registry file, made outside the timing
+};
+
+// Times `args` (with FILE replaced by the registry file).
+void RunCommand(benchmark::State& state, std::vector<std::string> args, Each each = Each::same) {
     const std::string& file = RegistryFile(static_cast<unsigned>(state.range(0)));
+    const std::string copy = file + ".work";
     for (std::string& a : args)
         if (a == "FILE")
-            a = file;
+            a = each == Each::freshCopy ? copy : file;
     long peakKb = 0, maxPeakKb = 0;
+    double cpuMs = 0, totalCpuMs = 0;
     unsigned round = 0;
     for (auto _ : state) {
-        if (varyBaud)
+        if (each == Each::varyBaud)
             args.back() = (++round % 2) ? "19200" : "9600";
-        if (!Run(args, peakKb)) {
+        if (each == Each::freshCopy) {
+            state.PauseTiming();
+            fs::copy_file(file, copy, fs::copy_options::overwrite_existing);
+            state.ResumeTiming();
+        }
+        if (!Run(args, peakKb, cpuMs)) {
             state.SkipWithError("the command failed");
             break;
         }
         maxPeakKb = std::max(maxPeakKb, peakKb);
+        totalCpuMs += cpuMs;
     }
+    state.counters["cpu_ms"] = benchmark::Counter(totalCpuMs, benchmark::Counter::kAvgIterations);
     double fileMb = static_cast<double>(fs::file_size(file)) / 1e6;
     state.counters["file_MB"] = fileMb;
     state.counters["peak_MB"] = static_cast<double>(maxPeakKb) / 1e3;
@@ -105,6 +123,10 @@ void RunCommand(benchmark::State& state, std::vector<std::string> args, bool var
 
 void BM_WcL(benchmark::State& state) {
     RunCommand(state, {"wc", "-l", "FILE"});
+}
+// A program that only passes each line through, as a floor for reading and writing text.
+void BM_Awk(benchmark::State& state) {
+    RunCommand(state, {"awk", "{print}", "FILE"});
 }
 void BM_RegExport(benchmark::State& state) {
     RunCommand(state, {Linvane(), "--registry", "FILE", "reg", "export"});
@@ -115,16 +137,29 @@ void BM_RegShowOneKey(benchmark::State& state) {
 }
 // Load, change the first port's configuration, save.
 void BM_CommSet(benchmark::State& state) {
-    RunCommand(state, {Linvane(), "--registry", "FILE", "comm", "set", "COM5", "--baud", ""}, true);
+    RunCommand(state, {Linvane(), "--registry", "FILE", "comm", "set", "COM5", "--baud", ""},
+               Each::varyBaud);
+}
+// Load, the class installer's installation of a 32-port adapter and its ports, save.
+void BM_Install32Ports(benchmark::State& state) {
+    RunCommand(state,
+               {Linvane(), "--registry", "FILE", "install", "ZelkorWave32", "--ip", "10.1.2.3"},
+               Each::freshCopy);
 }
 
 void Sizes(benchmark::internal::Benchmark* b) {
     b->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 BENCHMARK(BM_WcL)->Apply(Sizes);
+BENCHMARK(BM_Awk)->Apply(Sizes);
 BENCHMARK(BM_RegExport)->Apply(Sizes);
 BENCHMARK(BM_RegShowOneKey)->Apply(Sizes);
 BENCHMARK(BM_CommSet)->Apply(Sizes);
+// Adapter instance numbers have four figures: 10,000 adapters leave none free.
+void InstallSizes(benchmark::internal::Benchmark* b) {
+    b->Arg(100)->Arg(1000)->Arg(9999)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+BENCHMARK(BM_Install32Ports)->Apply(InstallSizes);
 
 } // namespace
 

@@ -230,10 +230,19 @@ uint16_t DefaultInstallDevice(_DEVICE_INFO* lpdi) {
         // The first four-figure number not yet taken under the class's key.
         std::vector<bool> taken(10000, false);
         if (const reg::Key* classKey = reg::Find(classRoot))
-            for (const auto& sub : classKey->subkeys)
-                if (sub->name.size() == 4 &&
-                    sub->name.find_first_not_of("0123456789") == std::string::npos)
-                    taken[std::stoul(sub->name)] = true;
+            for (const auto& sub : classKey->subkeys) {
+                // Read by hand: a site's class key holds thousands of driver keys, and
+                // this runs once for each device installed.
+                const std::string& name = sub->name;
+                unsigned number = 0;
+                bool figures = name.size() == 4;
+                for (size_t i = 0; figures && i < 4; ++i) {
+                    figures = name[i] >= '0' && name[i] <= '9';
+                    number = number * 10 + static_cast<unsigned>(name[i] - '0');
+                }
+                if (figures)
+                    taken[number] = true;
+            }
         for (unsigned n = 0; n < taken.size() && driverName.empty(); ++n) {
             if (taken[n])
                 continue;

@@ -6,20 +6,23 @@
 //   <CRLF>
 //   [HKEY_LOCAL_MACHINE\Key]<CRLF>           every key, parent first, empty keys too
 //   "name"="text"<CRLF>                      type 1, printable text + NUL (+ 1 padding byte)
+//   "lines"="a\rb"<CRLF>                     a carriage return in text, as the editors write it
 //   @=hex:01,02<CRLF>                        type 3, any length ("@" is the default value)
 //   "other"=hex(4):01,00,00,00<CRLF>         every other type, and type 1 that is not text
 //   <CRLF>                                   one blank line after each key's values
-// Printable means the bytes 0x20 to 0x7E; a type-1 value holding any other byte before its
-// terminator, no terminator, or more than one byte after it is written as hex(1). Long hex
-// data is wrapped as the editors wrap it: after the comma that brings a line to 77 or more
-// characters comes "\", the line end and two spaces. Names are written byte for byte
-// (bytes 0x80-0xFF as they are: the 8-bit form is Latin-1) with \\ and \" escaped; a
-// name holding NUL, CR or LF cannot be written and fails the export. The root key
-// appears as [HKEY_LOCAL_MACHINE] only when it holds values.
+// Printable means the bytes 0x20 to 0x7E; text may also hold carriage returns, written \r.
+// A type-1 value holding any other byte before its terminator, no terminator, or more than
+// one byte after it is written as hex(1). Long hex data is wrapped as the editors wrap it:
+// after the comma that brings a line to 77 or more characters comes "\", the line end and
+// two spaces. Names are written byte for byte (bytes 0x80-0xFF as they are: the 8-bit form
+// is the platform's code page, Windows-1252, as the editors read it) with \\ and \"
+// escaped; a name holding NUL, CR or LF cannot be written and fails the export. The root
+// key appears as [HKEY_LOCAL_MACHINE] only when it holds values.
 //
 // Read form: the header "REGEDIT4" (8-bit bytes) or "Windows Registry Editor Version 5.00"
 // (either header; a file starting with the UTF-16LE byte-order mark is decoded to
-// Latin-1 first), lines ending in LF, CR LF or CR; blank lines; comment lines starting with
+// Windows-1252 first, see codepage.h), lines ending in LF, CR LF or CR; blank lines; comment lines
+// starting with
 // ";"; leading blanks before any line; key lines [HKEY_LOCAL_MACHINE\...] (the root name in
 // any case; at most 512 names deep) and [-HKEY_LOCAL_MACHINE\...] (delete the key and
 // everything below it, not an error when absent); value lines "name"=... or @=... with blanks
@@ -29,15 +32,19 @@
 // figures, blanks allowed around each, a comma allowed after the last; a line ending in "\"
 // continues on the next line that is neither blank nor a comment. A comment (";" to the
 // end of the line) may follow any value's data and a continuing "\". In quoted names and
-// text, \\ and \" stand for themselves and \n for a line feed (as Wine's regedit writes
-// it); a name holding a NUL or a line feed cannot be saved, so its line is bad.
+// text, \\ and \" stand for themselves, \n for a line feed and \r for a carriage return (as
+// Wine's regedit writes them); a name holding a NUL, a line feed or a carriage return cannot
+// be saved, so its line is bad.
 // String data given in hex (types 1, 2 and 7) is held as the registry editors hold it: under
-// the version 5.00 header it is UTF-16LE and becomes Latin-1 (a character above U+00FF or
+// the version 5.00 header it is UTF-16LE and becomes Windows-1252 (a character outside it or
 // an odd number of bytes makes the line bad), and data that does not end in a NUL gets
 // one (ImportOptions::exact keeps it as it is); empty data stays empty. The merge follows
 // the file: a key line creates the key with its missing ancestors; a value line sets (or
-// replaces, keeping its place) the value.
+// replaces, keeping its place) the value. With ImportOptions::skipBadLines a bad line is
+// reported and skipped; after a refused key line, each of its value lines is reported as
+// dropped with it.
 #include "linvhost/regfile.h"
+#include "codepage.h"
 #include "linvhost/regstore.h"
 #include "linvhost/types.h"
 
@@ -166,22 +173,22 @@ class Output {
     size_t used_ = 0;
 };
 
-// Writes `s` with \ and " escaped (at most twice its length).
+// Writes `s` with \ and " escaped and a carriage return as \r (at most twice its length).
 char* PutEscaped(char* p, std::string_view s) {
     for (char c : s) {
-        if (c == '\\' || c == '"')
+        if (c == '\\' || c == '"' || c == '\r')
             *p++ = '\\';
-        *p++ = c;
+        *p++ = c == '\r' ? 'r' : c;
     }
     return p;
 }
 
-// Length of the text when `data` is a type-1 value written as "text": printable bytes,
-// then a NUL, then at most one more byte; npos otherwise.
+// Length of the text when `data` is a type-1 value written as "text": printable bytes and
+// carriage returns, then a NUL, then at most one more byte; npos otherwise.
 size_t TextLength(const std::vector<uint8_t>& data) {
     size_t n = data.size();
     size_t len = 0;
-    while (len < n && IsPrintable(data[len]))
+    while (len < n && (IsPrintable(data[len]) || data[len] == '\r'))
         ++len;
     if (len == n || data[len] != 0 || n - len > 2)
         return std::string_view::npos;
@@ -376,14 +383,22 @@ struct Op {
     std::vector<uint8_t> data;
 };
 
-// A character of a UTF-16 file that Latin-1 cannot hold, at its offset in the decoded text.
+// A character of a UTF-16 file that the 8-bit code page cannot hold, at its offset in the
+// decoded text.
 struct BadChar {
     size_t offset;
     uint32_t codePoint;
 };
 
-// Decodes UTF-16LE (after its byte-order mark) to Latin-1; characters above U+00FF become
-// '?' and are listed in `bad`. False when the byte count is odd.
+std::string CannotHold(uint32_t codePoint) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "character U+%04X cannot be held in Windows-1252",
+                  static_cast<unsigned>(codePoint));
+    return buf;
+}
+
+// Decodes UTF-16LE (after its byte-order mark) to Windows-1252; characters it cannot hold
+// become '?' and are listed in `bad`. False when the byte count is odd.
 bool DecodeUtf16(std::string_view bytes, std::string& out, std::vector<BadChar>& bad) {
     if (bytes.size() % 2 != 0)
         return false;
@@ -393,8 +408,9 @@ bool DecodeUtf16(std::string_view bytes, std::string& out, std::vector<BadChar>&
     auto src = reinterpret_cast<const uint8_t*>(bytes.data());
     for (size_t i = 0; i < units; ++i) {
         uint32_t u = src[2 * i] | static_cast<uint32_t>(src[2 * i + 1]) << 8;
-        if (u <= 0xFF) {
-            *p++ = static_cast<char>(u);
+        uint8_t byte = 0;
+        if (u < 0x80 || codepage::ByteOfChar(u, byte)) {
+            *p++ = static_cast<char>(u < 0x80 ? u : byte);
             continue;
         }
         if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units) {
@@ -529,14 +545,13 @@ class Parser {
             std::string reason;
             bool good;
             bool keyLine = s[0] == '[';
+            bool valueLine = s[0] == '"' || s[0] == '@';
             Op op;
             unescapedUsed_ = 0;
             if (keyLine) {
                 good = ParseKeyLine(s, op, reason);
-            } else if (s[0] == '"' || s[0] == '@') {
+            } else if (valueLine) {
                 good = ParseValueLine(s, op, reason);
-                if (state_ == kRefusedKey)
-                    continue; // dropped with its key
                 if (good && state_ == kNoKey) {
                     good = false;
                     reason = "value outside a key (no key line before it)";
@@ -547,13 +562,18 @@ class Parser {
             }
             if (const BadChar* bad = FindBadChar(start, pos_)) {
                 good = false;
-                char buf[64];
-                std::snprintf(buf, sizeof buf, "character U+%04X cannot be held in Latin-1",
-                              static_cast<unsigned>(bad->codePoint));
-                reason = buf;
+                reason = CannotHold(bad->codePoint);
             }
-            if (keyLine)
+            if (valueLine && state_ == kRefusedKey) {
+                // Skipped with its key, and said so: a value is never lost unreported.
+                good = false;
+                reason = "value dropped with the refused key line " +
+                         std::to_string(refusedKeyLine_) + " above it";
+            }
+            if (keyLine) {
                 state_ = !good ? kRefusedKey : op.kind == Op::kKey ? kInKey : kNoKey;
+                refusedKeyLine_ = lineNo;
+            }
             if (!good) {
                 Report(lineNo, std::move(reason));
                 if (!skip_)
@@ -693,11 +713,11 @@ class Parser {
                 if (i + 1 == n)
                     break;
                 char e = s[i + 1];
-                if (e != '\\' && e != '"' && e != 'n') {
+                if (e != '\\' && e != '"' && e != 'n' && e != 'r') {
                     reason = std::string("unknown escape \"\\") + e + "\"";
                     return false;
                 }
-                out.push_back(e == 'n' ? '\n' : e);
+                out.push_back(e == 'n' ? '\n' : e == 'r' ? '\r' : e);
                 i += 2;
                 continue;
             }
@@ -781,8 +801,8 @@ class Parser {
     }
 
     // String data written as hex (types 1, 2 and 7) is held as the editors hold it: text
-    // in a version 5.00 file is UTF-16LE and becomes the store's Latin-1, and data that
-    // does not end in a NUL gets one. Other types are kept byte for byte.
+    // in a version 5.00 file is UTF-16LE and becomes the store's Windows-1252, and data
+    // that does not end in a NUL gets one. Other types are kept byte for byte.
     bool FinishStringData(Op& op, std::string& reason) {
         if (op.type != REG_SZ && op.type != kRegExpandSz && op.type != kRegMultiSz)
             return true;
@@ -793,14 +813,11 @@ class Parser {
                 return false;
             }
             for (size_t i = 0; i < data.size(); i += 2) {
-                if (data[i + 1] != 0) {
-                    char buf[64];
-                    std::snprintf(buf, sizeof buf, "character U+%04X cannot be held in Latin-1",
-                                  static_cast<unsigned>(data[i] | data[i + 1] << 8));
-                    reason = buf;
+                char32_t ch = data[i] | data[i + 1] << 8;
+                if (!codepage::ByteOfChar(ch, data[i / 2])) {
+                    reason = CannotHold(ch);
                     return false;
                 }
-                data[i / 2] = data[i];
             }
             data.resize(data.size() / 2);
         }
@@ -899,6 +916,7 @@ class Parser {
     size_t lineNo_ = 0;
     size_t badIndex_ = 0;
     State state_ = kNoKey;
+    size_t refusedKeyLine_ = 0; // the last key line, when state_ is kRefusedKey
 };
 
 } // namespace

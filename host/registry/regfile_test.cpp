@@ -1,3 +1,4 @@
+#include "codepage.h"
 #include "linvhost/regfile.h"
 #include "linvhost/regstore.h"
 
@@ -101,6 +102,8 @@ TEST_F(RegFileTest, RoundTripIsExact) {
         {adapter, "NoNul", 1, B("abc")},
         {adapter, "Latin1", 1, B("caf\xe9\0"s)},
         {adapter, "Tab", 1, B("a\tb\0"s)},
+        {adapter, "CarriageReturn", 1, B("a\r\0\0"s), B("a\r\0"s)},
+        {adapter, "CodePage \x80\x9f", 1, B("\x80\x81\x9f\0"s)},
         {adapter, "InnerNul", 1, B("a\0b\0"s)},
         {adapter, "TwoPadding", 1, B("ab\0\0\0"s)},
         {adapter, "OnlyNul", 1, B("\0"s)},
@@ -153,6 +156,9 @@ TEST_F(RegFileTest, WritesTheNarrowForm) {
     reg::SetValue(a, "", 3, {1, 2});
     reg::SetValue(a, "d", 4, {1, 0, 0, 0});
     reg::SetValue(a, "t", 1, B("\x01\0"s));
+    reg::SetValue(a, "cr", 1, B("a\rb\r\0"s));
+    reg::SetValue(a, "lf", 1, B("a\nb\0"s));
+    reg::SetValue(a, "cp", 1, B("\x80\0"s));
     reg::SetValue(a, "e", 3, {});
     reg::Create("A\\Empty");
     reg::SetValue(*reg::Create("B"), "DCB", 3, Bytes(28, 0xab));
@@ -173,6 +179,9 @@ TEST_F(RegFileTest, WritesTheNarrowForm) {
                                        "@=hex:01,02\r\n"
                                        "\"d\"=hex(4):01,00,00,00\r\n"
                                        "\"t\"=hex(1):01,00\r\n"
+                                       "\"cr\"=\"a\\rb\\r\"\r\n"
+                                       "\"lf\"=hex(1):61,0a,62,00\r\n"
+                                       "\"cp\"=hex(1):80,00\r\n"
                                        "\"e\"=hex:\r\n"
                                        "\r\n"
                                        "[HKEY_LOCAL_MACHINE\\A\\Empty]\r\n"
@@ -310,6 +319,55 @@ TEST_F(RegFileTest, ReadsWinesExportAndWrapsAsWineDoes) {
     }
 }
 
+// A file as the registry editor writes it after reading one of ours: version 5.00 in
+// UTF-16LE, "\u20ac" and "\u0178" in names and text, a carriage return as \r. Its text is the
+// store's Windows-1252, and our export of it carries the same characters back.
+TEST_F(RegFileTest, ImportsAnEditorsUtf16FileAndExportsItBack) {
+    auto result = regfile::ImportBytes(Fixture("editor_v5_cp1252.reg"), "euro.reg", {});
+    ASSERT_TRUE(result.ok) << result.problems.at(0).ToString();
+    const std::string key = "ZTest\\Signs \x80";
+    // Each value's bytes read back through the code page as the editor's characters.
+    auto wide = [](const Bytes& bytes) {
+        std::u32string text;
+        for (uint8_t b : bytes)
+            text += linvhost::codepage::CharOfByte(b);
+        return text;
+    };
+    struct Expected {
+        std::string name;
+        uint32_t type;
+        std::u32string text;
+    };
+    const std::vector<Expected> expected = {
+        {"Expand", 2, U"%\u20ac%\0"s}, {"Lines", 1, U"first\rsecond\0"s},
+        {"Multi", 7, U"\u0178\0\0"s},  {"Price", 1, U"5 \u20ac\0"s},
+        {"\x9f", 1, U"\u0178es\0"s},
+    };
+    for (const Expected& e : expected) {
+        uint32_t type = 0;
+        const Bytes* data = ValueOf(key, e.name, &type);
+        ASSERT_TRUE(data) << e.name;
+        EXPECT_EQ(type, e.type) << e.name;
+        EXPECT_TRUE(wide(*data) == e.text) << e.name;
+    }
+    EXPECT_EQ(*ValueOf(key, "Dword"), (Bytes{0x80, 0, 0, 0})); // not text: no conversion
+    const std::string exported = "REGEDIT4\r\n\r\n"
+                                 "[HKEY_LOCAL_MACHINE\\ZTest]\r\n\r\n"
+                                 "[HKEY_LOCAL_MACHINE\\ZTest\\Signs \x80]\r\n"
+                                 "\"Dword\"=hex(4):80,00,00,00\r\n"
+                                 "\"Expand\"=hex(2):25,80,25,00\r\n"
+                                 "\"Lines\"=\"first\\rsecond\"\r\n"
+                                 "\"Multi\"=hex(7):9f,00,00\r\n"
+                                 "\"Price\"=hex(1):35,20,80,00\r\n"
+                                 "\"\x9f\"=hex(1):9f,65,73,00\r\n"
+                                 "\r\n";
+    EXPECT_EQ(regfile::ExportText(key), exported);
+    const std::string before = Dump();
+    reg::Reset();
+    ASSERT_TRUE(regfile::ImportBytes(exported, "back.reg", {}).ok);
+    EXPECT_EQ(Dump(), before);
+}
+
 TEST_F(RegFileTest, ReadsLeniencesOfHandWrittenFiles) {
     auto result = Import("REGEDIT4\n"
                          "  [hkey_local_machine\\K]  \n"
@@ -322,21 +380,21 @@ TEST_F(RegFileTest, ReadsLeniencesOfHandWrittenFiles) {
     EXPECT_EQ(*ValueOf("K", "d"), (Bytes{0xff, 0, 0, 0}));
 }
 
-TEST_F(RegFileTest, ImportsUtf16Version5AndRefusesWhatLatin1CannotHold) {
+TEST_F(RegFileTest, ImportsUtf16Version5AndRefusesWhatTheCodePageCannotHold) {
     auto result = regfile::ImportBytes(Fixture("editor_v5_utf16.reg"), "v5.reg", {});
     ASSERT_TRUE(result.ok) << result.problems.at(0).ToString();
     const std::string adapter = "Enum\\Root\\ZelkorLinvane\\0001";
     EXPECT_EQ(*ValueOf(adapter, "DeviceDesc"), B("Caf\xe9 M\xfcnster\0"s));
     EXPECT_EQ(*ValueOf(adapter, "IpAddress"), (Bytes{0xc0, 0xa8, 1, 10}));
     EXPECT_EQ(*ValueOf(adapter, "TcpPort"), (Bytes{3, 3, 0, 0}));
-    uint32_t type = 0; // UTF-16 text in hex, held as Latin-1
+    uint32_t type = 0; // UTF-16 text in hex, held in 8 bits
     EXPECT_EQ(*ValueOf(adapter, "Screenname", &type), B("C:\0"s));
     EXPECT_EQ(type, 2u);
 
     const std::u16string omega = u"Windows Registry Editor Version 5.00\r\n\r\n"
                                  u"[HKEY_LOCAL_MACHINE\\K]\r\n"
                                  u"\"ok\"=\"fine\"\r\n"
-                                 u"\"bad\"=\"\u03a9 is no Latin-1\"\r\n"
+                                 u"\"bad\"=\"\u03a9 is no Windows-1252\"\r\n"
                                  u"\"pair\"=\"\U0001F600\"\r\n";
     reg::Reset();
     const std::string before = Dump();
@@ -344,14 +402,14 @@ TEST_F(RegFileTest, ImportsUtf16Version5AndRefusesWhatLatin1CannotHold) {
     EXPECT_FALSE(result.ok);
     ASSERT_EQ(result.problems.size(), 1u);
     EXPECT_EQ(result.problems[0].ToString(),
-              "omega.reg:5: character U+03A9 cannot be held in Latin-1");
+              "omega.reg:5: character U+03A9 cannot be held in Windows-1252");
     EXPECT_EQ(Dump(), before);
 
     result = regfile::ImportBytes(Utf16File(omega), "omega.reg", {.skipBadLines = true});
     EXPECT_TRUE(result.ok);
     ASSERT_EQ(result.problems.size(), 2u);
     EXPECT_EQ(result.problems[1].ToString(),
-              "omega.reg:6: character U+1F600 cannot be held in Latin-1");
+              "omega.reg:6: character U+1F600 cannot be held in Windows-1252");
     EXPECT_EQ(*ValueOf("K", "ok"), B("fine\0"s));
     EXPECT_FALSE(ValueOf("K", "bad"));
 
@@ -539,12 +597,30 @@ TEST_F(RegFileTest, ImportMatchesTheRegistryEditors) {
          0,
          {},
          "string data of a version 5.00 file must be whole UTF-16 characters"},
-        {"version 5.00: text beyond Latin-1 is refused",
+        {"version 5.00: text beyond Windows-1252 is refused",
          5,
          "\"v\"=hex(2):00,01\r\n",
          0,
          {},
-         "character U+0100 cannot be held in Latin-1"},
+         "character U+0100 cannot be held in Windows-1252"},
+        {"version 5.00: hex text is Windows-1252, \u20ac and \u0178 included", 5,
+         "\"v\"=hex(1):ac,20,20,00,78,01,00,00\r\n", 1, B("\x80 \x9f\0"s)},
+        {"version 5.00: the code page's five unassigned bytes are their own characters", 5,
+         "\"v\"=hex(1):81,00,8d,00,8f,00,90,00,9d,00\r\n", 1, B("\x81\x8d\x8f\x90\x9d\0"s)},
+        {"version 5.00: a control character that the code page replaced is refused",
+         5,
+         "\"v\"=hex(2):80,00\r\n",
+         0,
+         {},
+         "character U+0080 cannot be held in Windows-1252"},
+        {"\\r in a string is a carriage return (the editors write it)", 4, "\"v\"=\"a\\rb\\r\"\r\n",
+         1, B("a\rb\r\0"s)},
+        {"a name holding a carriage return cannot be saved",
+         4,
+         "\"v\\r\"=\"b\"\r\n",
+         0,
+         {},
+         "a value name cannot hold a NUL or a line break"},
     };
     for (const EditorCase& c : cases) {
         SCOPED_TRACE(c.mirrors);
@@ -583,8 +659,8 @@ TEST_F(RegFileTest, SkipModeImportsTheRestAndReportsEachBadLine) {
                          "  02\n"                         // 8
                          "\n"                             // 9
                          "[HKEY_USERS\\X]\n"              // 10: bad
-                         "\"dropped\"=\"with its key\"\n" // 11: not reported
-                         "\"dropped2\"=hex:zz\n"          // 12: not reported
+                         "\"dropped\"=\"with its key\"\n" // 11: dropped
+                         "\"dropped2\"=hex:zz\n"          // 12: dropped
                          "\n"                             // 13
                          "[HKEY_LOCAL_MACHINE\\B]\n"      // 14
                          "\"d\"=hex:01,\\\n"              // 15: bad
@@ -602,6 +678,8 @@ TEST_F(RegFileTest, SkipModeImportsTheRestAndReportsEachBadLine) {
                             "t.reg:6: bad hex data: a byte is not 1 or 2 hex figures",
                             "t.reg:10: unknown root key \"HKEY_USERS\" (only HKEY_LOCAL_MACHINE "
                             "exists)",
+                            "t.reg:11: value dropped with the refused key line 10 above it",
+                            "t.reg:12: value dropped with the refused key line 10 above it",
                             "t.reg:15: bad hex data: a byte is not 1 or 2 hex figures",
                             "t.reg:18: unrecognized line",
                         }));

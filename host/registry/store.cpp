@@ -21,6 +21,10 @@ struct State {
     std::unordered_map<HKEY, std::shared_ptr<Key>> handles;
     HKEY nextHandle = 1;
     uint64_t changes = 0;
+    // The subkey that RegEnumKey gave last: callers walking a tree open the name they were
+    // just given, which then needs no search. Only a hint: it is checked by name before use.
+    const Key* enumParent = nullptr;
+    size_t enumIndex = 0;
 };
 
 State& S() {
@@ -45,23 +49,22 @@ void ReleaseTree(std::shared_ptr<Key> top) {
     }
 }
 
-// Splits a path into its names; false when a name is empty.
-bool SplitPath(std::string_view path, std::vector<std::string_view>& names) {
-    names.clear();
-    if (path.empty())
-        return true;
-    size_t start = 0;
-    for (;;) {
-        size_t end = path.find('\\', start);
-        std::string_view name = path.substr(
-            start, end == std::string_view::npos ? std::string_view::npos : end - start);
-        if (name.empty())
+// True when no name of the path is empty ("" is the path of no names).
+bool PathWellFormed(std::string_view path) {
+    return path.empty() || (path.front() != '\\' && path.back() != '\\' &&
+                            path.find("\\\\") == std::string_view::npos);
+}
+
+// Calls `visit` with each name of a well-formed path in order, until it returns false;
+// false when it did. Nothing is allocated: opening keys is the most frequent call there is.
+template <class Visit> bool ForEachName(std::string_view path, Visit&& visit) {
+    while (!path.empty()) {
+        size_t end = path.find('\\');
+        if (!visit(path.substr(0, end)))
             return false;
-        names.push_back(name);
-        if (end == std::string_view::npos)
-            return true;
-        start = end + 1;
+        path = end == std::string_view::npos ? std::string_view() : path.substr(end + 1);
     }
+    return true;
 }
 
 // ---- The value index of a key (see Key::valueIndex).
@@ -129,25 +132,53 @@ auto LowerBound(const Key& key, std::string_view name) {
                             });
 }
 
-Key* KeyOfHandle(HKEY h) {
+// The shared owner of a key that a handle walk reached: the root, a handle's entry or the
+// entry in its parent's list of subkeys. Handing it on saves a second search for the key.
+using Owner = const std::shared_ptr<Key>*;
+
+Owner OwnerOfHandle(HKEY h) {
     if (h == HKEY_LOCAL_MACHINE)
-        return S().root.get();
+        return &S().root;
     auto it = S().handles.find(h);
     if (it == S().handles.end() || it->second->deleted)
         return nullptr;
-    return it->second.get();
+    return &it->second;
 }
 
-HKEY NewHandle(Key* key) {
+Key* KeyOfHandle(HKEY h) {
+    Owner owner = OwnerOfHandle(h);
+    return owner ? owner->get() : nullptr;
+}
+
+Owner FindEntry(const Key& key, std::string_view name) {
+    const State& s = S();
+    if (&key == s.enumParent && s.enumIndex < key.subkeys.size() &&
+        NamesEqual(key.subkeys[s.enumIndex]->name, name))
+        return &key.subkeys[s.enumIndex]; // names are unique among siblings
+    auto it = LowerBound(key, name);
+    if (it != key.subkeys.end() && NamesEqual((*it)->name, name))
+        return &*it;
+    return nullptr;
+}
+
+// The subkey's entry, created when missing; null for a name a key cannot have.
+Owner CreateEntry(Key& key, std::string_view name) {
+    if (name.empty() || name.size() > kMaxKeyName || name.find('\\') != std::string_view::npos)
+        return nullptr;
+    auto it = LowerBound(key, name);
+    if (it != key.subkeys.end() && NamesEqual((*it)->name, name))
+        return &*it;
+    auto child = std::make_shared<Key>();
+    child->name = std::string(name);
+    child->parent = &key;
+    it = key.subkeys.insert(it, std::move(child));
+    ++S().changes;
+    return &*it;
+}
+
+HKEY NewHandle(Owner entry) {
     State& s = S();
-    // Find the shared owner of the key: the root or its parent's entry.
-    std::shared_ptr<Key> owner;
-    if (key == s.root.get()) {
-        owner = s.root;
-    } else {
-        auto it = LowerBound(*key->parent, key->name);
-        owner = *it;
-    }
+    std::shared_ptr<Key> owner = *entry; // a copy before the table may grow
     HKEY h;
     do {
         h = s.nextHandle++;
@@ -172,6 +203,8 @@ bool NamesEqual(std::string_view a, std::string_view b) {
 int CompareNames(std::string_view a, std::string_view b) {
     size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
+        if (a[i] == b[i])
+            continue; // names mostly share their case: fold only where the bytes differ
         auto ca = static_cast<unsigned char>(Fold(a[i]));
         auto cb = static_cast<unsigned char>(Fold(b[i]));
         if (ca != cb)
@@ -207,50 +240,28 @@ void DropTree(DetachedTree&& tree) {
 }
 
 Key* FindChild(const Key& key, std::string_view name) {
-    auto it = LowerBound(key, name);
-    if (it != key.subkeys.end() && NamesEqual((*it)->name, name))
-        return it->get();
-    return nullptr;
+    Owner entry = FindEntry(key, name);
+    return entry ? entry->get() : nullptr;
 }
 
 Key* CreateChild(Key& key, std::string_view name) {
-    if (name.empty() || name.size() > kMaxKeyName || name.find('\\') != std::string_view::npos)
-        return nullptr;
-    auto it = LowerBound(key, name);
-    if (it != key.subkeys.end() && NamesEqual((*it)->name, name))
-        return it->get();
-    auto child = std::make_shared<Key>();
-    child->name = std::string(name);
-    child->parent = &key;
-    Key* raw = child.get();
-    key.subkeys.insert(it, std::move(child));
-    ++S().changes;
-    return raw;
+    Owner entry = CreateEntry(key, name);
+    return entry ? entry->get() : nullptr;
 }
 
 Key* Find(std::string_view path) {
-    std::vector<std::string_view> names;
-    if (!SplitPath(path, names))
+    if (!PathWellFormed(path))
         return nullptr;
     Key* key = &Root();
-    for (auto name : names) {
-        key = FindChild(*key, name);
-        if (!key)
-            return nullptr;
-    }
+    ForEachName(path, [&](std::string_view name) { return (key = FindChild(*key, name)); });
     return key;
 }
 
 Key* Create(std::string_view path) {
-    std::vector<std::string_view> names;
-    if (!SplitPath(path, names))
+    if (!PathWellFormed(path))
         return nullptr;
     Key* key = &Root();
-    for (auto name : names) {
-        key = CreateChild(*key, name);
-        if (!key)
-            return nullptr;
-    }
+    ForEachName(path, [&](std::string_view name) { return (key = CreateChild(*key, name)); });
     return key;
 }
 
@@ -378,19 +389,15 @@ uint32_t RegOpenKey(HKEY parent, const char* path, HKEY* out) {
     if (!out)
         return ERROR_INVALID_PARAMETER;
     *out = 0;
-    Key* base = KeyOfHandle(parent);
-    if (!base)
+    Owner entry = OwnerOfHandle(parent);
+    if (!entry)
         return ERROR_INVALID_HANDLE;
-    std::vector<std::string_view> names;
-    if (!SplitPath(NameOf(path), names))
+    if (!PathWellFormed(NameOf(path)))
         return ERROR_BAD_PATHNAME;
-    Key* key = base;
-    for (auto name : names) {
-        key = FindChild(*key, name);
-        if (!key)
-            return ERROR_FILE_NOT_FOUND;
-    }
-    *out = NewHandle(key);
+    if (!ForEachName(NameOf(path),
+                     [&](std::string_view name) { return (entry = FindEntry(**entry, name)); }))
+        return ERROR_FILE_NOT_FOUND;
+    *out = NewHandle(entry);
     return ERROR_SUCCESS;
 }
 
@@ -398,19 +405,17 @@ uint32_t RegCreateKey(HKEY parent, const char* path, HKEY* out) {
     if (!out)
         return ERROR_INVALID_PARAMETER;
     *out = 0;
-    Key* base = KeyOfHandle(parent);
-    if (!base)
+    Owner entry = OwnerOfHandle(parent);
+    if (!entry)
         return ERROR_INVALID_HANDLE;
-    std::vector<std::string_view> names;
-    if (!SplitPath(NameOf(path), names))
+    if (!PathWellFormed(NameOf(path)))
         return ERROR_BAD_PATHNAME;
-    for (auto name : names)
-        if (name.size() > 255)
-            return ERROR_INVALID_PARAMETER;
-    Key* key = base;
-    for (auto name : names)
-        key = CreateChild(*key, name);
-    *out = NewHandle(key);
+    if (!ForEachName(NameOf(path),
+                     [](std::string_view name) { return name.size() <= kMaxKeyName; }))
+        return ERROR_INVALID_PARAMETER;
+    ForEachName(NameOf(path),
+                [&](std::string_view name) { return (entry = CreateEntry(**entry, name)); });
+    *out = NewHandle(entry);
     return ERROR_SUCCESS;
 }
 
@@ -473,6 +478,8 @@ uint32_t RegEnumKey(HKEY hkey, uint32_t index, char* name, uint32_t room) {
     const std::string& sub = key->subkeys[index]->name;
     if (sub.size() + 1 > room)
         return ERROR_MORE_DATA;
+    S().enumParent = key;
+    S().enumIndex = index;
     std::memcpy(name, sub.c_str(), sub.size() + 1);
     return ERROR_SUCCESS;
 }

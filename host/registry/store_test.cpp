@@ -119,6 +119,54 @@ TEST_F(StoreTest, StringOfSizeZeroStoresTerminatorAndOtherSizesAreKept) {
     RegCloseKey(h);
 }
 
+// Opening by name finds the named key whatever was enumerated before it and whatever
+// changed in between (opening the name just enumerated takes a shortcut).
+TEST_F(StoreTest, OpenAfterEnumerationFindsTheNamedKey) {
+    struct Case {
+        const char* what;
+        uint32_t enumerated;     // index given by RegEnumKey of K just before the open
+        const char* createdThen; // a sibling created between enumeration and open, or null
+        const char* opened;
+    };
+    const Case cases[] = {
+        {"the name just enumerated", 1, nullptr, "c"},
+        {"in another case", 1, nullptr, "C"},
+        {"another name", 1, nullptr, "e"},
+        {"a sibling inserted before it moved it", 1, "A", "c"},
+        {"the new sibling now at the enumerated index", 0, "A", "a"},
+        {"a missing name", 0, nullptr, "d"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        linvhost::reg::Reset();
+        for (const char* name : {"b", "c", "e"}) {
+            std::string path = std::string("K\\") + name;
+            linvhost::reg::WriteString(path, "Name", name);
+        }
+        HKEY k = 0;
+        ASSERT_EQ(RegOpenKey(HKEY_LOCAL_MACHINE, "K", &k), ERROR_SUCCESS);
+        char name[256];
+        ASSERT_EQ(RegEnumKey(k, c.enumerated, name, sizeof name), ERROR_SUCCESS);
+        if (c.createdThen)
+            linvhost::reg::WriteString(std::string("K\\") + c.createdThen, "Name", c.createdThen);
+        HKEY h = 0;
+        uint32_t result = RegOpenKey(k, c.opened, &h);
+        auto expected = linvhost::reg::ReadString(std::string("K\\") + c.opened, "Name");
+        if (!expected) {
+            EXPECT_EQ(result, ERROR_FILE_NOT_FOUND);
+        } else {
+            ASSERT_EQ(result, ERROR_SUCCESS);
+            char text[16] = {};
+            uint32_t size = sizeof text;
+            ASSERT_EQ(RegQueryValueEx(h, "Name", nullptr, nullptr, text, &size), ERROR_SUCCESS);
+            EXPECT_EQ(text, *expected);
+            EXPECT_TRUE(linvhost::reg::NamesEqual(text, c.opened));
+            RegCloseKey(h);
+        }
+        RegCloseKey(k);
+    }
+}
+
 TEST_F(StoreTest, HandleToDeletedKeyStopsWorking) {
     HKEY h = 0;
     RegCreateKey(HKEY_LOCAL_MACHINE, "A\\B", &h);

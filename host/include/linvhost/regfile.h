@@ -7,13 +7,13 @@
 //   values in the store's order and one blank line. Lines end in CR LF, as the registry
 //   editors write them. A type-1 value that is printable text (bytes 0x20-0x7E) followed by
 //   a NUL, optionally with one more byte of padding ("length + 2"), is written as
-//   "name"="text"; type 3 as hex:..., every other value as hex(n):..., wrapped as the
-//   editors wrap it. Names and text are written byte for byte, with a backslash written as
-//   \\ and a double quote as \".
+//   "name"="text" (a carriage return in it as \r); type 3 as hex:..., every other value as
+//   hex(n):..., wrapped as the editors wrap it. Names and text are written byte for byte,
+//   with a backslash written as \\ and a double quote as \".
 // - Read: REGEDIT4 (8-bit bytes) and "Windows Registry Editor Version 5.00" in UTF-16LE with
-//   its byte-order mark. The store's 8-bit form is Latin-1: each byte is the character of
-//   the same number, so a UTF-16 file's quoted strings and names are converted to Latin-1
-//   and a character above U+00FF makes its line bad. hex data is kept byte for byte.
+//   its byte-order mark. The store's 8-bit form is the platform's code page, Windows-1252
+//   (host/registry/codepage.h), so a UTF-16 file's quoted strings and names are converted
+//   to it and a character outside it makes its line bad. hex data is kept byte for byte.
 #pragma once
 
 #include <cstddef>
@@ -37,7 +37,7 @@ struct Problem {
 struct ImportOptions {
     // false (strict): a bad line refuses the whole file and nothing changes.
     // true: each bad line is skipped and reported, the rest is imported (the values that
-    // follow a refused key line are dropped with it, without a report of their own).
+    // follow a refused key line are dropped with it, each reported as dropped).
     bool skipBadLines = false;
     // true: the store is emptied (reg::Reset) before the file is applied; like every change,
     // only when the file is accepted.

@@ -1,0 +1,20 @@
+// The platform's 8-bit character set, Windows-1252: the store's names and text are bytes of
+// it, and a UTF-16 registry file is converted to it (and an 8-bit file reads as it) the way
+// the platform and its registry editors convert. Bytes 0x00-0x7F and 0xA0-0xFF are the
+// characters of the same number; 0x80-0x9F are the letters and signs of the code page
+// ("€" is 0x80, "Ÿ" is 0x9F), and its five unassigned bytes 0x81, 0x8D, 0x8F, 0x90 and
+// 0x9D stand for U+0081, U+008D, U+008F, U+0090 and U+009D, as on the platform, so that
+// every byte has a character and comes back from it.
+#pragma once
+
+#include <cstdint>
+
+namespace linvhost::codepage {
+
+// The character (Unicode code point) of an 8-bit byte.
+char32_t CharOfByte(uint8_t byte);
+
+// The byte of a character; false when the code page has none (U+0080, "Ω", "😀", ...).
+bool ByteOfChar(char32_t ch, uint8_t& byte);
+
+} // namespace linvhost::codepage

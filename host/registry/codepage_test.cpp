@@ -1,0 +1,52 @@
+#include "codepage.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+namespace codepage = linvhost::codepage;
+
+TEST(CodePageTest, BytesAndCharactersOfWindows1252) {
+    struct Row {
+        uint8_t byte;
+        char32_t ch;
+    };
+    const Row rows[] = {
+        {0x00, U'\0'},     {0x41, U'A'},      {0x7F, U'\x7f'},   {0x80, U'\u20AC'}, // €
+        {0x81, U'\u0081'}, {0x82, U'\u201A'}, {0x8A, U'\u0160'}, {0x8D, U'\u008D'},
+        {0x8F, U'\u008F'}, {0x90, U'\u0090'}, {0x91, U'\u2018'}, {0x99, U'\u2122'}, // ™
+        {0x9D, U'\u009D'}, {0x9E, U'\u017E'}, {0x9F, U'\u0178'},                    // Ÿ
+        {0xA0, U'\u00A0'}, {0xE9, U'\u00E9'}, {0xFF, U'\u00FF'},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(static_cast<int>(row.byte));
+        EXPECT_EQ(codepage::CharOfByte(row.byte), row.ch);
+        uint8_t byte = 0;
+        ASSERT_TRUE(codepage::ByteOfChar(row.ch, byte));
+        EXPECT_EQ(byte, row.byte);
+    }
+}
+
+TEST(CodePageTest, EveryByteComesBackFromItsCharacter) {
+    std::set<char32_t> seen;
+    for (int b = 0; b < 256; ++b) {
+        char32_t ch = codepage::CharOfByte(static_cast<uint8_t>(b));
+        EXPECT_TRUE(seen.insert(ch).second) << b; // no two bytes share a character
+        uint8_t back = 0;
+        ASSERT_TRUE(codepage::ByteOfChar(ch, back)) << b;
+        EXPECT_EQ(back, b);
+    }
+}
+
+TEST(CodePageTest, CharactersOutsideTheCodePageHaveNoByte) {
+    // The C1 controls that 1252 replaced by letters, and characters it never held.
+    for (char32_t ch : {U'\u0080', U'\u0082', U'\u008A', U'\u009F', U'\u0100', U'\u03A9', U'\u20AD',
+                        U'\uFFFF', U'\U0001F600', char32_t{0x110000}}) {
+        uint8_t byte = 0x55;
+        EXPECT_FALSE(codepage::ByteOfChar(ch, byte)) << static_cast<uint32_t>(ch);
+    }
+}
+
+} // namespace
