@@ -84,7 +84,7 @@ uint16_t DoInstallAdapter(_DEVICE_INFO* lpdi) {
         return 0;
 
     uint32_t iComNum = 5;
-    const std::vector<uint32_t> portsInUse = CollectHeldComNumbers();
+    const std::vector<uint32_t> heldComNumbers = CollectHeldComNumbers();
 
     char szPortHdIdPrefix[kMaxPath] = "";
     QueryString(hkeyAdapter, kValPortHdIdPrefix, szPortHdIdPrefix);
@@ -130,7 +130,7 @@ uint16_t DoInstallAdapter(_DEVICE_INFO* lpdi) {
         char portname[kMaxPath] = "", devicedesc[kMaxPath] = "", friendlyname[kMaxPath] = "";
         if (!QueryString(hkeyPort, kValPortName, portname)) {
             // Numbers above COM256 are handed out without looking at their holders.
-            iComNum = NextFreeComNumber(portsInUse, iComNum, kMaxComnum);
+            iComNum = NextFreeComNumber(heldComNumbers, iComNum, kMaxComnum);
             AssemblePortKeys(portname, devicedesc, friendlyname, adaptDevType, c + 1, iComNum);
             ++iComNum;
             RegSetLayoutString(hkeyPort, kValPortName, portname);
