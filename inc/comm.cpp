@@ -279,6 +279,24 @@ void AssmMultiFcnDevPostfix(char* szDevPrefix, const char* szAdapterDeviceSubKey
             *p = '&';
 }
 
+// The port key of child `child` of the adapter at szAdapterSubkey:
+// "Enum\MF\CHILD" and the child number in four figures or more, "\", then the adapter's
+// multi-function postfix. A path that would not fit is left empty: a cut path would name
+// another key.
+int16_t AssmPortKeyPath(char* szPortKey, const char* szAdapterSubkey, uint32_t child) {
+    szPortKey[0] = '\0';
+    char postfix[kMaxPath];
+    AssmMultiFcnDevPostfix(postfix, szAdapterSubkey);
+    char number[kMaxPath];
+    DWORDToString(child, number, 4);
+    char path[kMaxPath] = "";
+    if (!Append(path, kRegEnumMFPrefix) || !Append(path, "CHILD") || !Append(path, number) ||
+        !Append(path, "\\") || !Append(path, postfix))
+        return 0;
+    std::strcpy(szPortKey, path);
+    return 1;
+}
+
 // Port keys are "Enum\MF\CHILDnnnn\Root&{adapter path with & for \}". For keys of any
 // other shape the output is empty, so the caller finds no parameter key to write to:
 //  - no "\" after the child key name;

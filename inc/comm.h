@@ -40,6 +40,9 @@ void AssemblePortKeys(char* pszPortName, char* pszDeviceDesc, char* pszFriendlyN
                       int16_t adaptDevType, uint32_t portnum, uint32_t comnum);
 // "Root&...": an adapter's key path from "Root\" on with "&" for "\"; empty for other paths.
 void AssmMultiFcnDevPostfix(char* szDevPrefix, const char* szAdapterDeviceSubKey);
+// The key of an adapter's port: "Enum\MF\CHILD{child in 4 figures}\{the adapter's postfix}".
+// 1 when it fits; 0 with the output empty when it would not.
+int16_t AssmPortKeyPath(char* szPortKey, const char* szAdapterSubkey, uint32_t child);
 // A port key "Enum\MF\CHILDnnnn\Root&..." to its adapter's "...\Parameters\{n}" key;
 // empty for other shapes.
 void AssmAdapterChildRegPath(char* szAdapterChildRegPath, const char* szMultiFcnChildRegPath);

@@ -361,6 +361,40 @@ TEST(PortNaming, AdapterAndPortPathsConvert) {
     }
 }
 
+TEST(PortNaming, PortKeyPathIsTheChildKeyOfTheAdapterUnderEnumMF) {
+    // "Enum\MF\CHILD0003\Root&" is 23 characters beside the rest of the adapter path.
+    const std::string rest232(232, 'a');
+    struct Case {
+        std::string adapter;
+        uint32_t child;
+        std::string want; // "" when the key would not fit
+    };
+    const Case cases[] = {
+        {"Enum\\Root\\ZelkorLinvane\\0000", 2, "Enum\\MF\\CHILD0002\\Root&ZelkorLinvane&0000"},
+        {"Enum\\Root\\ZelkorLinvane\\0017", 31, "Enum\\MF\\CHILD0031\\Root&ZelkorLinvane&0017"},
+        {"Root\\X\\0000", 0, "Enum\\MF\\CHILD0000\\Root&X&0000"},
+        {"Enum\\Root\\X\\0000", 12345, "Enum\\MF\\CHILD12345\\Root&X&0000"},
+        {"Enum\\Root\\" + rest232, 3, "Enum\\MF\\CHILD0003\\Root&" + rest232},
+        {"Enum\\Root\\" + rest232 + "a", 3, ""},
+        {"Enum\\Root\\X\\0000", 4294967295u, "Enum\\MF\\CHILD4294967295\\Root&X&0000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.adapter + " child " + std::to_string(c.child));
+        Buf out = Marked();
+        EXPECT_EQ(AssmPortKeyPath(out.data(), c.adapter.c_str(), c.child), c.want.empty() ? 0 : 1);
+        EXPECT_EQ(std::string(out.data()), c.want);
+        if (c.want.empty())
+            continue;
+        // The key leads back to the child number and to the adapter's parameter key.
+        EXPECT_EQ(ParseChildNumber(out.data()), c.child);
+        Buf param = Marked();
+        AssmAdapterChildRegPath(param.data(), out.data());
+        const std::string adapter =
+            c.adapter.rfind("Enum\\", 0) == 0 ? c.adapter : "Enum\\" + c.adapter;
+        EXPECT_EQ(std::string(param.data()), adapter + "\\Parameters\\" + std::to_string(c.child));
+    }
+}
+
 TEST_F(CommTest, OpenRegKeysFromDevSubkeyOpensDeviceAndDriverKeys) {
     const std::string dev = "Enum\\MF\\CHILD0000\\Root&X&0000";
     const std::string longest(kMaxPath - 1 - kRegDriverPrefixLen, 'd'); // 215 characters

@@ -72,4 +72,11 @@ static_assert(offsetof(_COMM_CONFIG, dwProviderSize) == 44);
 static_assert(offsetof(_COMM_CONFIG, wcProviderData) == 48);
 
 inline constexpr uint32_t kDCBSize = sizeof(_WIN32DCB);
+
+// A stored "DCB" value is a port's configuration only when it is exactly kDCBSize bytes
+// and, read into a record, says so in its DCBLength; the comm entry points refuse any
+// other as damaged, and the port record falls back to the defaults.
+inline bool IsValidDCB(const _WIN32DCB* dcb) {
+    return dcb->DCBLength == kDCBSize;
+}
 inline constexpr uint32_t kCommConfigSize = sizeof(_COMM_CONFIG);

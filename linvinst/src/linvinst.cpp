@@ -3,6 +3,7 @@
 // map when the adapter is removed.
 #include "linvinst.h"
 
+#include "comholders.h"
 #include "comm.h"
 #include "err.h"
 #include "model.h"
@@ -18,8 +19,6 @@ static_assert(std::endian::native == std::endian::little,
               "registry numbers are stored little-endian straight from memory");
 
 namespace {
-
-constexpr uint32_t kMaxComnum = 256;
 
 // Formats into a 256-byte path buffer; false when the result would not fit, so that a
 // cut path never names some other key.
@@ -73,18 +72,6 @@ uint16_t ClassInstall(uint16_t installTask, _DEVICE_INFO* lpdi) {
     }
 }
 
-int16_t UpdatePortsInUse(HKEY hkeyDevice, const char* /*szRegDevicePath*/, HKEY /*hkeyDriver*/,
-                         const char* /*szRegDriverPath*/, LPARAM lParam) {
-    auto* portsInUse = reinterpret_cast<uint8_t*>(lParam);
-    char portname[kMaxPath];
-    if (!QueryString(hkeyDevice, kValPortName, portname))
-        return 1;
-    uint32_t comnum = ParsePortName(portname);
-    if (comnum >= 1 && comnum <= kMaxComnum)
-        portsInUse[comnum] = 1;
-    return 1;
-}
-
 uint16_t DoInstallAdapter(_DEVICE_INFO* lpdi) {
     int16_t adaptDevType = NonZelkorDevice;
     uint32_t portCount = 0, maxBaud = 0;
@@ -96,9 +83,8 @@ uint16_t DoInstallAdapter(_DEVICE_INFO* lpdi) {
     if (OpenDeviceKey(lpdi, &hkeyAdapter, DIREG_DEV) != 0)
         return 0;
 
-    int16_t iComNum = 5;
-    uint8_t portsInUse[kMaxComnum + 1] = {};
-    RegEnumerateDevices(kClassPorts, UpdatePortsInUse, reinterpret_cast<LPARAM>(portsInUse));
+    uint32_t iComNum = 5;
+    const std::vector<uint32_t> heldComNumbers = CollectHeldComNumbers();
 
     char szPortHdIdPrefix[kMaxPath] = "";
     QueryString(hkeyAdapter, kValPortHdIdPrefix, szPortHdIdPrefix);
@@ -109,17 +95,13 @@ uint16_t DoInstallAdapter(_DEVICE_INFO* lpdi) {
         RegSetValueEx(hkeyAdapter, kValTcpPort, 0, REG_BINARY, &address->tcpPort, 4);
     }
 
-    char szPortKeyCommon[kMaxPath];
-    AssmMultiFcnDevPostfix(szPortKeyCommon, lpdi->szRegSubkey);
-
     HKEY hkeyMap = 0;
     if (RegCreateKey(HKEY_LOCAL_MACHINE, kRegSerialComm, &hkeyMap) != ERROR_SUCCESS)
         hkeyMap = 0;
 
     for (uint32_t c = 0; c < portCount; ++c) {
-        char szChildId[kMaxPath], szKey[kMaxPath], szHardwareID[kMaxPath];
-        if (!FormatPath(szChildId, "CHILD%04u", c) ||
-            !FormatPath(szKey, "%s\\%s\\%s\\%s", kRegEnum, "MF", szChildId, szPortKeyCommon))
+        char szKey[kMaxPath], szHardwareID[kMaxPath];
+        if (!AssmPortKeyPath(szKey, lpdi->szRegSubkey, c))
             continue;
 
         HKEY hkeyPort = 0;
@@ -147,11 +129,9 @@ uint16_t DoInstallAdapter(_DEVICE_INFO* lpdi) {
 
         char portname[kMaxPath] = "", devicedesc[kMaxPath] = "", friendlyname[kMaxPath] = "";
         if (!QueryString(hkeyPort, kValPortName, portname)) {
-            // Numbers above 256 are not tracked and are handed out untested.
-            while (iComNum <= static_cast<int16_t>(kMaxComnum) && portsInUse[iComNum] == 1)
-                ++iComNum;
-            AssemblePortKeys(portname, devicedesc, friendlyname, adaptDevType, c + 1,
-                             static_cast<uint32_t>(iComNum));
+            // Numbers above COM256 are handed out without looking at their holders.
+            iComNum = NextFreeComNumber(heldComNumbers, iComNum, kMaxComnum);
+            AssemblePortKeys(portname, devicedesc, friendlyname, adaptDevType, c + 1, iComNum);
             ++iComNum;
             RegSetLayoutString(hkeyPort, kValPortName, portname);
             RegSetLayoutString(hkeyPort, kValDeviceDesc, devicedesc);

@@ -13,5 +13,3 @@ uint16_t CLASSINSTALL(uint16_t installTask, _DEVICE_INFO* lpdi);
 uint16_t ClassInstall(uint16_t installTask, _DEVICE_INFO* lpdi);
 uint16_t DoInstallAdapter(_DEVICE_INFO* lpdi);
 uint16_t DoRemoveAdapter(_DEVICE_INFO* lpdi);
-int16_t UpdatePortsInUse(HKEY hkeyDevice, const char* szRegDevicePath, HKEY hkeyDriver,
-                         const char* szRegDriverPath, LPARAM lParam);

@@ -52,7 +52,7 @@ uint32_t DoGetDefaultCommConfig(const char* lpszRegSubkey, _COMM_CONFIG* lpCc, u
     } else if (RegQueryValueEx(hkeyDriver, kValDCB, nullptr, nullptr, &lpCc->dcb, &size) !=
                ERROR_SUCCESS) {
         result = ERROR_BADKEY;
-    } else if (lpCc->dcb.DCBLength != kDCBSize) {
+    } else if (!IsValidDCB(&lpCc->dcb)) {
         result = ERROR_BADDB; // the bytes read stay in the record
     }
     RegCloseKey(hkeyDriver);

@@ -10,7 +10,6 @@
 
 #include <bit>
 #include <cstring>
-#include <strings.h>
 
 static_assert(std::endian::native == std::endian::little,
               "registry numbers are stored little-endian straight from memory");
@@ -35,37 +34,6 @@ template <typename T> bool QueryNumber(HKEY key, const char* name, T& field) {
 
 template <typename T> void SetNumber(HKEY key, const char* name, const T& value) {
     RegSetValueEx(key, name, 0, REG_BINARY, &value, sizeof value);
-}
-
-// Whether a device of class "Ports" other than the one at `selfPath` holds COM `comnum`
-// in its "PortName". A port's save consults it before it removes the serial device map's
-// entry for its old number: when the ports of one Apply move onto each other's numbers
-// (a swap, a renumber that shifts them by one) or share a number, the entry still
-// belongs to another port and must stay.
-struct HolderSearch {
-    const char* selfPath;
-    uint32_t comnum;
-    bool found;
-};
-
-int16_t FindOtherHolder(HKEY hkeyDevice, const char* szRegDevicePath, HKEY, const char*,
-                        LPARAM lParam) {
-    auto* search = reinterpret_cast<HolderSearch*>(lParam);
-    if (strcasecmp(szRegDevicePath, search->selfPath) == 0)
-        return 1;
-    char name[kMaxPath];
-    if (QueryStringValue(hkeyDevice, kValPortName, name, sizeof name) &&
-        ParsePortName(name) == search->comnum) {
-        search->found = true;
-        return 0;
-    }
-    return 1;
-}
-
-bool ComNumberHeldByOtherPort(const char* selfPath, uint32_t comnum) {
-    HolderSearch search{selfPath, comnum, false};
-    RegEnumerateDevices(kClassPorts, FindOtherHolder, reinterpret_cast<LPARAM>(&search));
-    return search.found;
 }
 
 void CloseKeys(HKEY dev, HKEY drv) {
@@ -149,11 +117,11 @@ int16_t Port_ReadFromRegistry(_PortClass* port, int16_t adaptDevType, _COMM_CONF
         // Only a value of exactly 28 bytes is read: a shorter one would mix stored and
         // default bytes into a DCB nobody stored.
         if (RegQueryValueEx(drv, kValDCB, nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS &&
-            size == sizeof port->dcb) {
-            size = sizeof port->dcb;
+            size == kDCBSize) {
+            size = kDCBSize;
             if (RegQueryValueEx(drv, kValDCB, nullptr, nullptr, &port->dcb, &size) ==
                     ERROR_SUCCESS &&
-                port->dcb.DCBLength != sizeof port->dcb)
+                !IsValidDCB(&port->dcb))
                 Port_DoSetDefaultsDCB(port);
         }
     }
@@ -195,8 +163,10 @@ int16_t Port_SaveToRegistry(_PortClass* port) {
 
         HKEY map = 0;
         if (RegCreateKey(HKEY_LOCAL_MACHINE, kRegSerialComm, &map) == ERROR_SUCCESS) {
-            // The old number's entry goes only when no other port holds that number;
-            // this port's own "PortName" already names the new number.
+            // The old number's entry goes only when no other port holds that number: when
+            // the ports of one Apply move onto each other's numbers (a swap, a renumber
+            // that shifts them by one) or share one, the entry still belongs to another
+            // port. This port's own "PortName" already names the new number.
             if (!ComNumberHeldByOtherPort(port->szRegSubkey, port->origComnum)) {
                 char oldName[kMaxPath] = "COM";
                 DWORDToString(port->origComnum, oldName + 3, 0);
@@ -246,7 +216,7 @@ void Model_Constructor(_ModelClass** lpthis, const char* szRegSubkey, int16_t ca
         return;
     }
     Model_InitPortsInUse(model);
-    RegEnumerateDevices(kClassPorts, Model_UpdatePortsInUse, reinterpret_cast<LPARAM>(model));
+    MarkComNumbersInUse(CollectHeldComNumbers(), model->portsInUse, kMaxComnum);
     // A record whose keys cannot be opened keeps the default properties.
     Model_ReadFromRegistry(model);
     *lpthis = model;
@@ -272,20 +242,6 @@ void Model_InitPortsInUse(_ModelClass* model) {
         if (port && port->comnum >= 1 && port->comnum <= kMaxComnum)
             model->portsInUse[port->comnum] = 1;
     }
-}
-
-int16_t Model_UpdatePortsInUse(HKEY hkeyDevice, const char* /*szRegDevicePath*/,
-                               HKEY /*hkeyDriver*/, const char* /*szRegDriverPath*/,
-                               LPARAM lParam) {
-    auto* model = reinterpret_cast<_ModelClass*>(lParam);
-    char name[kMaxPath];
-    if (!QueryString(hkeyDevice, kValPortName, name))
-        return 1;
-    uint32_t comnum = ParsePortName(name);
-    if (comnum == 0 || comnum > kMaxComnum)
-        return 1; // also an unparsable name
-    model->portsInUse[comnum] = 1;
-    return 1;
 }
 
 void Model_FillPortName(_ModelClass* model, _PortClass* port, uint32_t maxComnum, HWND hDlg,

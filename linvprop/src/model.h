@@ -2,13 +2,11 @@
 // linvprop edits, and the only code that writes their settings back to the registry.
 #pragma once
 
+#include "comholders.h"
 #include "commcfg.h"
 #include "linvhost/types.h"
 
 #include <cstdint>
-
-inline constexpr uint32_t kNoComnum = 0xFFFFFFFFu;
-inline constexpr uint32_t kMaxComnum = 256;
 
 // A port's settings for the serial driver.
 struct _ADVPORTSETTINGS {
@@ -86,8 +84,6 @@ void Model_Constructor(_ModelClass** lpthis, const char* szRegSubkey, int16_t ca
 void Model_Destructor(_ModelClass** lpthis);
 void Model_DoSetDefaultsAdvSettings(_ModelClass* model);
 void Model_InitPortsInUse(_ModelClass* model);
-int16_t Model_UpdatePortsInUse(HKEY hkeyDevice, const char* szRegDevicePath, HKEY hkeyDriver,
-                               const char* szRegDriverPath, LPARAM lParam);
 // Fills the drop-down list `ctrlId` of dialog `hDlg` with COM1 to COM`maxComnum` (item data:
 // the number), marking the port's own number " (this port)" and others in use
 // " (in use)"; a port without a COM number gets its name first (item data kNoComnum).

@@ -13,8 +13,6 @@
 #include "vc_pp.h"
 #include "vc_rp.h"
 
-#include <cstdio>
-
 int16_t kDC_Ctrl_PortRecurse = 0;
 
 namespace {
@@ -121,14 +119,9 @@ void DC_View_Constructor(_DC_ViewClass** lpthis, _ModelClass* model, const char*
         static_cast<_PortClass**>(LocalAlloc(LMEM_ZEROINIT, sizeof(_PortClass*) * numPorts));
     bool complete = ports != nullptr && numPorts > 0;
 
-    char postfix[kMaxPath];
-    AssmMultiFcnDevPostfix(postfix, lpszRegSubkey);
     for (uint32_t c = 0; complete && c < numPorts; ++c) {
         char path[kMaxPath];
-        int len =
-            std::snprintf(path, sizeof path, "%s\\%s\\CHILD%04u\\%s", kRegEnum, "MF", c, postfix);
-        // A path that does not fit would name another key.
-        if (len < 0 || size_t(len) >= sizeof path)
+        if (!AssmPortKeyPath(path, lpszRegSubkey, c))
             complete = false;
         else
             Port_Constructor(&ports[c], path, nullptr, model->adaptDevType);

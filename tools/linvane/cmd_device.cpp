@@ -138,11 +138,11 @@ int RunInstall(Context& ctx, const InstallArgs& a) {
     if (status != kExitOk)
         return status;
 
-    if (auto adapter = ReadAdapter(path)) {
+    if (auto survey = SurveyAdapterAt(path)) { // the adapter is its only one
         if (a.json)
-            std::cout << ToJson(*adapter).dump(2) << "\n";
+            std::cout << ToJson(*survey, survey->adapters[0]).dump(2) << "\n";
         else
-            Print(*adapter, std::cout);
+            Print(*survey, survey->adapters[0], std::cout);
     }
     return kExitOk;
 }
@@ -216,11 +216,11 @@ void AddDeviceCommands(CLI::App& app, Context& ctx) {
     list->callback([&ctx, json] {
         ctx.readOnly = true;
         ctx.run = [json] {
-            Inventory inv = TakeInventory();
+            const Survey survey = TakeSurvey();
             if (*json)
-                std::cout << ToJson(inv).dump(2) << "\n";
+                std::cout << ToJson(survey).dump(2) << "\n";
             else
-                Print(inv, std::cout);
+                Print(survey, std::cout);
             return int(kExitOk);
         };
     });

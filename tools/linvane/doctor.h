@@ -21,12 +21,13 @@
 // rewritten to its port's "PortName" (only where the "Parameters\n" key exists). Every
 // other finding carries the command that mends it, or says that none does.
 //
-// What counts: a port is any instance three levels below "Enum" of class "Ports"; an
-// adapter one under "Enum\Root" of class "ZelkorLinvane". A port holds a COM number when
-// its "PortName" parses to one above 0 (the shared port-name parser). Map values and port
-// names compare as the registry compares names, without regard to case. An adapter port's
-// "FRIENDLYNAME" must be exactly what the system builds from its model, port number and
-// name; any other port's (its description is its driver's) must end in " (COMn)".
+// What counts is what the survey of the installation gathers (survey.h): its ports, its
+// adapters with their ports, the COM numbers held (comholders.h) and the driver keys.
+// The doctor's files follow its ideas: the checks (doctor_checks.cpp), the mending
+// (doctor_mend.cpp) and the report (doctor_report.cpp). Map values and port names compare as the
+// registry compares names, without regard to case. An adapter port's "FRIENDLYNAME" must be exactly
+// what the system builds from its model, port number and name; any other port's (its description is
+// its driver's) must end in " (COMn)".
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -63,8 +64,13 @@ struct DoctorReport {
     std::vector<DoctorFinding> findings;
 };
 
-// Reads the whole registry in one pass over the device tree and reports every finding,
-// in the order of the kinds above and, within a kind, of the registry.
+// "text" in double quotes, as findings and changes quote names and values.
+inline std::string Quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
+
+// Checks the survey of the whole installation (one pass over the registry) and reports
+// every finding, in the order of the kinds above and, within a kind, of the registry.
 DoctorReport ExamineRegistry();
 // Applies the safe fixes of the report to the registry and marks those findings fixed;
 // returns how many were mended. A fix whose key has gone since the report is left unmended.

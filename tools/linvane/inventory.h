@@ -1,52 +1,26 @@
-// What is installed: the adapters with their ports, and every other serial port, read
-// from the registry's device tree as the Device Manager shows it.
+// What is installed, for a person: the listing of the survey of the installation, the
+// adapter models the device installer knows, and the adapter an ADAPTER argument names.
 #pragma once
 
-#include "reglayout.h"
+#include "survey.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
-#include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 namespace linvane {
 
-struct PortEntry {
-    std::string path; // device key
-    uint32_t child = 0;
-    std::string portName; // "PortName", "" when none
-    std::string friendlyName;
-};
-
-struct AdapterEntry {
-    std::string path;     // Enum\Root\ZelkorLinvane\NNNN
-    std::string instance; // ZelkorLinvane\NNNN
-    std::string model;    // hardware-identifier prefix ("PortHdIdPrefix")
-    std::string modelName;
-    std::string displayName; // "Screenname"
-    uint32_t ipAddress = 0;
-    uint32_t tcpPort = kDefaultTcpPort;
-    bool keepAlive = false;
-    std::vector<PortEntry> ports;
-};
-
-struct Inventory {
-    std::vector<AdapterEntry> adapters;
-    std::vector<PortEntry> otherPorts; // "Ports" devices that belong to no adapter
-    // COM numbers held by more than one device, with the devices' key paths.
-    std::map<uint32_t, std::vector<std::string>> sharedComNumbers;
-};
-
-Inventory TakeInventory();
-// One adapter by its device key path; nullopt when there is no such key.
-std::optional<AdapterEntry> ReadAdapter(const std::string& path);
-nlohmann::ordered_json ToJson(const Inventory& inv);
-nlohmann::ordered_json ToJson(const AdapterEntry& adapter);
-void Print(const AdapterEntry& adapter, std::ostream& out);
-void Print(const Inventory& inv, std::ostream& out);
+// `linvane list`: the survey as a person reads it (every adapter with its ports, every
+// other serial port, COM numbers held by more than one port) and as one JSON object.
+nlohmann::ordered_json ToJson(const Survey& survey);
+void Print(const Survey& survey, std::ostream& out);
+// One adapter of the survey with its ports, as `linvane install` shows what it installed.
+nlohmann::ordered_json ToJson(const Survey& survey, const SurveyAdapter& adapter);
+void Print(const Survey& survey, const SurveyAdapter& adapter, std::ostream& out);
 std::string DottedIp(uint32_t ip);
 
 // A model of the device installer's database: the hardware-identifier prefix as written
