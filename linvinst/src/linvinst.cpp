@@ -5,6 +5,7 @@
 
 #include "comm.h"
 #include "err.h"
+#include "linvinst_ids.h"
 #include "model.h"
 #include "reglayout.h"
 #include "vc_dp.h"
@@ -64,7 +65,7 @@ uint16_t ClassInstall(uint16_t installTask, _DEVICE_INFO* lpdi) {
         return ERR_DI_DO_DEFAULT;
     case DIF_NEWDEVICEWIZARD_FINISHINSTALL:
         if (DoDisplayWizard(lpdi) == 0) {
-            MsgBoxIds(lpdi->hwndParent, 504, 403, 1);
+            MsgBoxIds(lpdi->hwndParent, kMsgInstallCancelled, kCaptionAlert, kBoxWarning);
             return ERR_DI_USER_CANCEL;
         }
         return ERR_DI_DO_DEFAULT;
