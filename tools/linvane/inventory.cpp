@@ -1,6 +1,7 @@
 #include "inventory.h"
 
 #include "comm.h"
+#include "linvhost/devices.h"
 #include "linvhost/devinst.h"
 #include "linvhost/regstore.h"
 #include "linvhost/types.h"
