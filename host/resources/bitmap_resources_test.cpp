@@ -64,6 +64,19 @@ class BitmapResources : public testutil::LeakCheckedTest {
     HINSTANCE module = nullptr;
 };
 
+TEST_F(BitmapResources, LoadedDataIsCountedUntilItIsFreed) {
+    HRSRC res = FindResource(module, MAKEINTRESOURCE(171), RT_BITMAP);
+    HGLOBAL first = LoadResource(module, res), second = LoadResource(module, res);
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(LockResource(first), LockResource(second)) << "each load is a copy of its own";
+    EXPECT_EQ(linvhost::res::LiveResourceData(), 2u);
+    EXPECT_EQ(FreeResource(first), 1);
+    EXPECT_EQ(FreeResource(first), 0) << "freed once only";
+    EXPECT_EQ(LockResource(first), nullptr);
+    EXPECT_EQ(FreeResource(second), 1);
+    EXPECT_EQ(linvhost::res::LiveResourceData(), 0u);
+}
+
 TEST_F(BitmapResources, BitmapFromAPatchedResourceKeepsThePatch) {
     HRSRC res = FindResource(module, MAKEINTRESOURCE(171), RT_BITMAP);
     ASSERT_NE(res, nullptr);
