@@ -3,6 +3,8 @@
 #include "comm.h"
 #include "linvhost/loader.h"
 #include "linvhost/resources.h"
+#include "linvhost/resourceset.h"
+#include "linvhost/testhooks/resources.h"
 #include "linvhost/ui.h"
 
 #include <gtest/gtest.h>

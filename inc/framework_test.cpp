@@ -9,6 +9,8 @@
 
 #include "linvhost/loader.h"
 #include "linvhost/resources.h"
+#include "linvhost/resourceset.h"
+#include "linvhost/testhooks/resources.h"
 #include "linvhost/ui.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 // devices in the registry's device tree.
 #include "linvhost/devinst.h"
 
+#include "linvhost/devices.h"
 #include "linvhost/registry.h"
 #include "linvhost/regstore.h"
 

@@ -1,3 +1,4 @@
+#include "linvhost/devices.h"
 #include "linvhost/devinst.h"
 #include "linvhost/registry.h"
 #include "linvhost/regstore.h"

@@ -3,15 +3,12 @@
 // surface (SurfaceContext) into that surface.
 #include "linvhost/draw.h"
 
+#include "linvhost/dib.h"
+#include "linvhost/drawops.h"
 #include "linvhost/surface.h"
-
-#include "linvhost/resources.h"
-#include "linvhost/window.h"
+#include "linvhost/testhooks/draw.h"
 
 #include <algorithm>
-#include <cstring>
-#include <map>
-#include <memory>
 #include <unordered_set>
 #include <utility>
 
@@ -39,21 +36,10 @@ struct linv_dc {
     linvhost::draw::Canvas canvas;
 };
 
-struct linv_rsrc {
-    HINSTANCE hinst = nullptr;
-    uint16_t id = 0;
-};
-
-struct linv_rsrcdata {
-    std::vector<uint8_t> bytes;
-};
-
 namespace {
 
 std::unordered_set<HGDIOBJ> gObjects;
 std::unordered_set<HDC> gContexts;
-std::unordered_set<HGLOBAL> gResourceData;
-std::map<std::pair<HINSTANCE, uint16_t>, std::unique_ptr<linv_rsrc>> gResources;
 
 HGDIOBJ Stock(linv_gdiobj::Kind kind) {
     static linv_gdiobj font{linv_gdiobj::Font, true, 0, 16, "System", {}, 0};
@@ -107,24 +93,15 @@ HGDIOBJ NewObject(linv_gdiobj obj) {
     return o;
 }
 
-uint32_t ReadU32(const uint8_t* p) {
-    return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24;
-}
-
-// Bytes of one row of a DIB's pixels (rows are padded to 4 bytes).
-uint64_t Stride(const BITMAPINFOHEADER& h) {
-    return (uint64_t(uint32_t(h.biWidth)) * h.biBitCount + 31) / 32 * 4;
-}
-
 // Builds a bitmap object from a DIB's header, colour table and bits.
 HBITMAP MakeBitmap(const BITMAPINFOHEADER& h, const uint8_t* table, const uint8_t* bits) {
     if (h.biWidth <= 0 || h.biHeight == 0 || h.biCompression != 0)
         return nullptr;
-    if (!linvhost::res::SupportedBitmapDepth(h.biBitCount))
+    if (!linvhost::dib::SupportedBitmapDepth(h.biBitCount))
         return nullptr;
     int32_t cx = h.biWidth, cy = h.biHeight < 0 ? -h.biHeight : h.biHeight;
-    uint64_t stride = Stride(h);
-    uint32_t colours = linvhost::res::ColourTableEntries(h.biBitCount, h.biClrUsed);
+    uint64_t stride = linvhost::dib::RowBytes(h);
+    uint32_t colours = linvhost::dib::ColourTableEntries(h.biBitCount, h.biClrUsed);
     linv_gdiobj bmp;
     bmp.kind = linv_gdiobj::Bitmap;
     bmp.bitmap = linvhost::draw::Surface(cx, cy);
@@ -398,64 +375,6 @@ HBITMAP CreateDIBitmap(HDC, const BITMAPINFOHEADER* header, uint32_t init, const
                       static_cast<const uint8_t*>(bits));
 }
 
-HBITMAP LoadBitmap(HINSTANCE hinst, const char* name) {
-    if (!IS_INTRESOURCE(name))
-        return nullptr;
-    const auto* b = linvhost::res::FindBitmap(hinst, uint16_t(reinterpret_cast<uintptr_t>(name)));
-    if (!b || b->dib.size() < 40)
-        return nullptr;
-    BITMAPINFOHEADER h;
-    std::memcpy(&h, b->dib.data(), 40);
-    if (!linvhost::res::SupportedBitmapDepth(h.biBitCount) || h.biWidth <= 0)
-        return nullptr;
-    uint64_t colours = linvhost::res::ColourTableEntries(h.biBitCount, h.biClrUsed);
-    uint64_t bitsAt = 40 + colours * 4;
-    uint64_t rows = h.biHeight < 0 ? -int64_t(h.biHeight) : h.biHeight;
-    uint64_t need = bitsAt + Stride(h) * rows;
-    if (b->dib.size() < need || ReadU32(b->dib.data()) != 40)
-        return nullptr;
-    return MakeBitmap(h, b->dib.data() + 40, b->dib.data() + bitsAt);
-}
-
-HRSRC FindResource(HINSTANCE hinst, const char* name, const char* type) {
-    if (type != RT_BITMAP || !IS_INTRESOURCE(name))
-        return nullptr;
-    auto id = uint16_t(reinterpret_cast<uintptr_t>(name));
-    if (!linvhost::res::FindBitmap(hinst, id))
-        return nullptr;
-    auto& slot = gResources[{hinst, id}];
-    if (!slot)
-        slot = std::make_unique<linv_rsrc>(linv_rsrc{hinst, id});
-    return slot.get();
-}
-
-HGLOBAL LoadResource(HINSTANCE, HRSRC res) {
-    if (!res)
-        return nullptr;
-    const auto* b = linvhost::res::FindBitmap(res->hinst, res->id);
-    if (!b)
-        return nullptr;
-    auto* data = new linv_rsrcdata{b->dib};
-    gResourceData.insert(data);
-    return data;
-}
-
-void* LockResource(HGLOBAL data) {
-    return data && gResourceData.count(data) ? data->bytes.data() : nullptr;
-}
-
-int32_t UnlockResource(HGLOBAL) {
-    return 0;
-}
-
-int32_t FreeResource(HGLOBAL data) {
-    if (!data || !gResourceData.count(data))
-        return 0;
-    gResourceData.erase(data);
-    delete data;
-    return 1;
-}
-
 } // extern "C"
 
 namespace linvhost::draw {
@@ -501,7 +420,7 @@ int32_t FontHeight(HFONT font) {
 }
 
 size_t LiveObjects() {
-    return gObjects.size() + gResourceData.size();
+    return gObjects.size();
 }
 size_t LiveContexts() {
     return gContexts.size();

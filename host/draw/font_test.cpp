@@ -1,4 +1,5 @@
 #include "linvhost/draw.h"
+#include "linvhost/drawops.h"
 #include "linvhost/surface.h"
 
 #include "testsupport/leak_check.h"

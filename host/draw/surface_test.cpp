@@ -1,3 +1,4 @@
+#include "linvhost/drawops.h"
 #include "linvhost/surface.h"
 
 #include "testsupport/leak_check.h"

@@ -1,5 +1,6 @@
 // Library loading through the dynamic loader, and the local heap.
 #include "linvhost/loader.h"
+#include "linvhost/testhooks/loader.h"
 
 #include "module.h"
 
@@ -78,9 +79,6 @@ void* LocalFree(void* block) {
 
 namespace linvhost {
 
-std::string ModulePath(HINSTANCE hinst) {
-    return hinst ? hinst->path : std::string();
-}
 void LocalAllocFailAfter(long count) {
     gAllocBudget = count;
 }

@@ -1,6 +1,8 @@
 #include "linvhost/picture.h"
 
 #include "linvhost/propsheet.h"
+#include "linvhost/resourceset.h"
+#include "linvhost/testhooks/resources.h"
 #include "paint/paint.h"
 #include "testsupport/leak_check.h"
 #include "testsupport/script_run.h"

@@ -9,7 +9,7 @@
 // device-independent bitmap from its 40-byte header on), 4 version.
 #pragma once
 
-#include "linvhost/resources.h"
+#include "linvhost/resourceset.h"
 
 #include <cstddef>
 #include <cstdint>

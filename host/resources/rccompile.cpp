@@ -1,6 +1,8 @@
 // Resource script parsing. One statement per line; blocks run to a line "end".
 #include "rccompile.h"
 
+#include "linvhost/dib.h"
+#include "linvhost/resourceset.h"
 #include "linvhost/styles.h"
 
 #include <algorithm>
@@ -574,11 +576,11 @@ std::vector<uint8_t> DibFromBmp(const std::vector<uint8_t>& file, std::string& r
         return fail("width and height must be positive (rows stored bottom-up)");
     if (planes != 1)
         return fail("it has " + std::to_string(planes) + " planes, not 1");
-    if (!linvhost::res::SupportedBitmapDepth(bpp))
+    if (!linvhost::dib::SupportedBitmapDepth(bpp))
         return fail(std::to_string(bpp) + " bits per pixel is not supported (1, 4, 8 or 24)");
     if (compression != 0)
         return fail("compressed bitmaps are not supported");
-    const uint64_t maxColours = linvhost::res::ColourTableEntries(bpp, 0);
+    const uint64_t maxColours = linvhost::dib::ColourTableEntries(bpp, 0);
     const uint64_t colours = used ? used : maxColours;
     if (colours > maxColours)
         return fail("a colour table of " + std::to_string(colours) + " entries does not fit " +

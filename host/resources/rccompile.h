@@ -3,7 +3,7 @@
 // "file:line: reason".
 #pragma once
 
-#include "linvhost/resources.h"
+#include "linvhost/resourceset.h"
 
 #include <cstdint>
 #include <filesystem>

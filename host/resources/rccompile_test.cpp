@@ -1,5 +1,6 @@
 #include "rccompile.h"
 
+#include "linvhost/resourceset.h"
 #include "linvhost/styles.h"
 
 #include <gtest/gtest.h>

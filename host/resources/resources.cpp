@@ -6,7 +6,8 @@
 #include "../loader/module.h"
 #include "blob.h"
 #include "elfsection.h"
-#include "linvhost/loader.h"
+#include "linvhost/resourceset.h"
+#include "linvhost/testhooks/resources.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -28,7 +29,7 @@ std::string ModuleFile(HINSTANCE hinst) {
     if (hinst->dl && dlinfo(hinst->dl, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name &&
         map->l_name[0] != '\0')
         return map->l_name;
-    return ModulePath(hinst);
+    return hinst->path;
 }
 
 // A module whose file has no resources gets an empty set; one whose resources are
@@ -63,7 +64,7 @@ const ResourceSet* Resources(HINSTANCE hinst) {
         return nullptr;
     std::lock_guard lock(gLoadLock);
     if (!hinst->resources)
-        hinst->resources = std::make_unique<const ResourceSet>(LoadFromFile(ModuleFile(hinst)));
+        hinst->resources = std::make_shared<const ResourceSet>(LoadFromFile(ModuleFile(hinst)));
     return hinst->resources.get();
 }
 
@@ -85,7 +86,7 @@ const std::string* FindString(HINSTANCE hinst, uint16_t id) {
 
 HINSTANCE CreateTestModule(ResourceSet resources) {
     auto* module = new linv_module;
-    module->resources = std::make_unique<const ResourceSet>(std::move(resources));
+    module->resources = std::make_shared<const ResourceSet>(std::move(resources));
     return module;
 }
 

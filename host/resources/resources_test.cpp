@@ -3,6 +3,7 @@
 #include "../loader/module.h"
 #include "linvhost/loader.h"
 #include "linvhost/styles.h"
+#include "linvhost/testhooks/resources.h"
 
 #include <gtest/gtest.h>
 

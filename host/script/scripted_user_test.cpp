@@ -1,3 +1,5 @@
+#include "linvhost/resourceset.h"
+#include "linvhost/testhooks/resources.h"
 #include "linvhost/ui.h"
 
 #include "testsupport/leak_check.h"

@@ -5,8 +5,8 @@
 
 namespace testutil {
 
-// Expects that no window, device context, drawing object, local memory block or open
-// registry handle is left.
+// Expects that no window, device context, drawing object, loaded resource data, local
+// memory block or open registry handle is left.
 void ExpectNothingLeft();
 
 // A fixture base whose TearDown runs ExpectNothingLeft (after the derived fixture's own

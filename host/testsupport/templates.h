@@ -3,6 +3,7 @@
 #pragma once
 
 #include "linvhost/resources.h"
+#include "linvhost/resourceset.h"
 #include "linvhost/styles.h"
 #include "linvhost/window.h"
 

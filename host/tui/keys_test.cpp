@@ -1,7 +1,9 @@
 #include "keys.h"
 
 #include "layout.h"
+#include "linvhost/resourceset.h"
 #include "linvhost/styles.h"
+#include "linvhost/testhooks/resources.h"
 #include "linvhost/user.h"
 #include "linvhost/windowview.h"
 #include "testsupport/leak_check.h"

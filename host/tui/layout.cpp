@@ -1,4 +1,5 @@
 #include "layout.h"
+#include "linvhost/drawops.h"
 
 #include <algorithm>
 #include <cctype>

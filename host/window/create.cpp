@@ -1,6 +1,8 @@
 // Windows made from dialog templates: a dialog or page with its font and controls, and
 // the frame of a property sheet with its buttons.
 #include "internal.h"
+#include "linvhost/drawops.h"
+#include "linvhost/resourceset.h"
 
 #include <algorithm>
 #include <cstdlib>

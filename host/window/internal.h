@@ -4,6 +4,7 @@
 #pragma once
 
 #include "linvhost/resources.h"
+#include "linvhost/resourceset.h"
 #include "linvhost/window.h"
 
 #include <cstdint>

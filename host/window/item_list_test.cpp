@@ -1,5 +1,7 @@
 // Combo boxes and list boxes share one item list: the same sequence of adds, inserts and
 // deletes leaves each with the same entries and the selection on the same entry.
+#include "linvhost/resourceset.h"
+#include "linvhost/testhooks/resources.h"
 #include "linvhost/window.h"
 
 #include "testsupport/leak_check.h"

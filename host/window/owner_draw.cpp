@@ -1,6 +1,7 @@
 // Painting of owner-drawn lists: the owner draws each visible row (WM_DRAWITEM) when the
 // list waits for it, and on request into a recording context for a description.
 #include "internal.h"
+#include "linvhost/drawops.h"
 #include "linvhost/windowview.h"
 
 #include <algorithm>

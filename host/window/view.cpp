@@ -1,5 +1,6 @@
 // The read-only description of windows that users read (linvhost/windowview.h).
 #include "internal.h"
+#include "linvhost/drawops.h"
 #include "linvhost/windowview.h"
 
 #include <algorithm>

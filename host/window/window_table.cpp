@@ -2,6 +2,7 @@
 // the focus, and the platform's calls on windows (messages, slots, texts, enabling,
 // showing, focus, repainting).
 #include "internal.h"
+#include "linvhost/testhooks/window.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,8 @@
 #include "linvhost/window.h"
 
 #include "linvhost/loader.h"
+#include "linvhost/resourceset.h"
+#include "linvhost/testhooks/resources.h"
 #include "linvhost/user.h"
 #include "testsupport/leak_check.h"
 #include "testsupport/recording.h"

@@ -1,7 +1,10 @@
-// The resources of linvinst as the host finds them in the built library.
+// The resources of linvinst as the host finds them in the built library, and the names
+// the library's code gives them (linvinst_ids.h).
 #include "linvhost/loader.h"
 #include "linvhost/resources.h"
+#include "linvhost/resourceset.h"
 #include "linvhost/styles.h"
+#include "linvinst_ids.h"
 
 #include <gtest/gtest.h>
 
@@ -21,14 +24,17 @@ class LinvinstResources : public ::testing::Test {
 };
 HINSTANCE LinvinstResources::lib_ = nullptr;
 
+// Every string, by the name the code uses.
 const std::map<uint16_t, std::string> kStrings = {
-    {400, "Cannot Continue"},
-    {403, "Alert"},
-    {503, "There is not enough memory to view the Add New Zelkor Device dialog, which is needed "
-          "to enter the device's I.P. address and TCP port.\n\nPlease close some windows or "
-          "programs and try again."},
-    {504, "You have chosen to cancel device installation. Please run the Add New Hardware "
-          "Wizard to try again."},
+    {kCaptionCannotContinue, "Cannot Continue"},
+    {kCaptionAlert, "Alert"},
+    {kMsgNoMemoryAddressPrompt,
+     "There is not enough memory to view the Add New Zelkor Device dialog, which is needed "
+     "to enter the device's I.P. address and TCP port.\n\nPlease close some windows or "
+     "programs and try again."},
+    {kMsgInstallCancelled,
+     "You have chosen to cancel device installation. Please run the Add New Hardware "
+     "Wizard to try again."},
 };
 
 TEST_F(LinvinstResources, StringTableHoldsExactlyTheTexts) {
@@ -77,7 +83,7 @@ uint32_t Le(const std::vector<uint8_t>& b, size_t at, int n) {
 }
 
 TEST_F(LinvinstResources, AddressPromptPicture) {
-    const auto* bmp = linvhost::res::FindBitmap(lib_, 152);
+    const auto* bmp = linvhost::res::FindBitmap(lib_, kBitmapAddressPrompt);
     ASSERT_NE(bmp, nullptr);
     const std::vector<uint8_t>& dib = bmp->dib;
     ASSERT_EQ(dib.size(), 40u + 256 * 4 + 92 * 75) << "header, 256 colours, 75 rows of 92 bytes";

@@ -6,6 +6,7 @@
 #include "comholders.h"
 #include "comm.h"
 #include "err.h"
+#include "linvinst_ids.h"
 #include "model.h"
 #include "reglayout.h"
 #include "vc_dp.h"
@@ -63,7 +64,7 @@ uint16_t ClassInstall(uint16_t installTask, _DEVICE_INFO* lpdi) {
         return ERR_DI_DO_DEFAULT;
     case DIF_NEWDEVICEWIZARD_FINISHINSTALL:
         if (DoDisplayWizard(lpdi) == 0) {
-            MsgBoxIds(lpdi->hwndParent, 504, 403, 1);
+            MsgBoxIds(lpdi->hwndParent, kMsgInstallCancelled, kCaptionAlert, kBoxWarning);
             return ERR_DI_USER_CANCEL;
         }
         return ERR_DI_DO_DEFAULT;

@@ -6,6 +6,7 @@
 #include "err.h"
 #include "framework.h"
 #include "linvhost/loader.h"
+#include "linvinst_ids.h"
 #include "reglayout.h"
 
 namespace {
@@ -65,7 +66,7 @@ int16_t DoDisplayWizard(_DEVICE_INFO* lpdi) {
     _DP_ViewClass* view = nullptr;
     DP_View_Constructor(&view, model);
     if (!view) {
-        MsgBoxIds(lpdi->hwndParent, 503, 400, 1);
+        MsgBoxIds(lpdi->hwndParent, kMsgNoMemoryAddressPrompt, kCaptionCannotContinue, kBoxWarning);
     } else {
         // The prompt offers Help (template 122): its command handler and help topic exist,
         // and a user entering a network address may well need them. The view is gone

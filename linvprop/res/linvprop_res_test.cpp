@@ -1,7 +1,10 @@
-// The resources of linvprop as the host finds them in the built library.
+// The resources of linvprop as the host finds them in the built library, and the names
+// the library's code gives them (linvprop_ids.h).
 #include "linvhost/loader.h"
 #include "linvhost/resources.h"
+#include "linvhost/resourceset.h"
 #include "linvhost/styles.h"
+#include "linvprop_ids.h"
 
 #include <gtest/gtest.h>
 
@@ -21,42 +24,58 @@ class LinvpropResources : public ::testing::Test {
 };
 HINSTANCE LinvpropResources::lib_ = nullptr;
 
+// Every string: the captions and messages by the name the code uses, the entries of the
+// settings lists by number.
 const std::map<uint16_t, std::string> kStrings = {
-    {400, "Cannot Continue"},
-    {401, "Invalid Settings"},
-    {402, "Confirmation Required"},
-    {403, "Alert"},
-    {500, "There is not enough memory to view the property sheet.\n\nPlease close some windows "
-          "or programs and try again."},
-    {501, "There is not enough memory to view the Port Configuration property sheet.\n\nPlease "
-          "close some windows or programs and try again."},
-    {502, "There is not enough memory to view the Port Settings property sheet.\n\nPlease close "
-          "some windows or programs and try again."},
-    {503, "There is not enough memory to view the dialog.\n\nPlease close some windows or "
-          "programs and try again."},
-    {504, "The selected baud rate is not available.  Please choose another baud rate."},
-    {505, "The baud rate may only contain numeric values.  Please enter a new baud rate."},
-    {506, "The selected COM number is currently in use by another port.  If you wish to use "
-          "this number, you should renumber the COM number of the conflicting port.  "
-          "Otherwise, your port may be inaccessible.  Do you wish to continue?"},
-    {507, "Some of the COM numbers used to renumber the ports are currently in use by other "
-          "ports.  If you wish to use these COM numbers, you should renumber the conflicting "
-          "ports.  Otherwise, your ports may be inaccessible.  Do you wish to continue?"},
-    {508, "The baud rate of this port is currently locked and may not be changed.  To unlock "
-          "it, click the \"Advanced...\" button to view the Advanced Settings.  Then, uncheck "
-          "the box next to \"Force baud rate\" and click \"OK.\""},
-    {509, "The baud rate of this port is currently locked and may not be changed.  To unlock "
-          "it, access the port properties from the Device Manager and select the "
-          "\"Advanced...\" button.  Next, uncheck the box next to \"Force baud rate\" and "
-          "click \"OK.\""},
-    {510, "The specified wait timeout is not a valid numeric value.  Please reenter the wait "
-          "timeout using only digits."},
-    {511, "The specified value for low latency is not valid.  Please reenter the number using "
-          "only digits."},
-    {512, "Your latency settings have changed.  You must close all open ports for these "
-          "changes to take effect."},
-    {513, "Your device configuration has changed.  You must close all open ports for these "
-          "changes to take effect."},
+    {kCaptionCannotContinue, "Cannot Continue"},
+    {kCaptionInvalidSettings, "Invalid Settings"},
+    {kCaptionConfirmation, "Confirmation Required"},
+    {kCaptionAlert, "Alert"},
+    {kMsgNoMemorySheet,
+     "There is not enough memory to view the property sheet.\n\nPlease close some windows "
+     "or programs and try again."},
+    {kMsgNoMemoryPortConfiguration,
+     "There is not enough memory to view the Port Configuration property sheet.\n\nPlease "
+     "close some windows or programs and try again."},
+    {kMsgNoMemoryPortSettings,
+     "There is not enough memory to view the Port Settings property sheet.\n\nPlease close "
+     "some windows or programs and try again."},
+    {kMsgNoMemoryDialog,
+     "There is not enough memory to view the dialog.\n\nPlease close some windows or "
+     "programs and try again."},
+    {kMsgBaudRateUnavailable,
+     "The selected baud rate is not available.  Please choose another baud rate."},
+    {kMsgBaudRateNotNumeric,
+     "The baud rate may only contain numeric values.  Please enter a new baud rate."},
+    {kMsgComNumberInUse,
+     "The selected COM number is currently in use by another port.  If you wish to use "
+     "this number, you should renumber the COM number of the conflicting port.  "
+     "Otherwise, your port may be inaccessible.  Do you wish to continue?"},
+    {kMsgRenumberConflict,
+     "Some of the COM numbers used to renumber the ports are currently in use by other "
+     "ports.  If you wish to use these COM numbers, you should renumber the conflicting "
+     "ports.  Otherwise, your ports may be inaccessible.  Do you wish to continue?"},
+    {kMsgBaudRateLockedSeeAdvanced,
+     "The baud rate of this port is currently locked and may not be changed.  To unlock "
+     "it, click the \"Advanced...\" button to view the Advanced Settings.  Then, uncheck "
+     "the box next to \"Force baud rate\" and click \"OK.\""},
+    {kMsgBaudRateLockedSeeDeviceManager,
+     "The baud rate of this port is currently locked and may not be changed.  To unlock "
+     "it, access the port properties from the Device Manager and select the "
+     "\"Advanced...\" button.  Next, uncheck the box next to \"Force baud rate\" and "
+     "click \"OK.\""},
+    {kMsgWaitTimeoutNotNumeric,
+     "The specified wait timeout is not a valid numeric value.  Please reenter the wait "
+     "timeout using only digits."},
+    {kMsgLatencyNotNumeric,
+     "The specified value for low latency is not valid.  Please reenter the number using "
+     "only digits."},
+    {kMsgLatencyChanged,
+     "Your latency settings have changed.  You must close all open ports for these "
+     "changes to take effect."},
+    {kMsgConfigurationChanged,
+     "Your device configuration has changed.  You must close all open ports for these "
+     "changes to take effect."},
     {200, "75"},
     {201, "110"},
     {202, "135"},
@@ -136,7 +155,7 @@ int Pixel4(const std::vector<uint8_t>& dib, int x, int y) {
 }
 
 TEST_F(LinvpropResources, PictureStripOfThePortLists) {
-    const auto* bmp = linvhost::res::FindBitmap(lib_, 171);
+    const auto* bmp = linvhost::res::FindBitmap(lib_, kBitmapPortListStrip);
     ASSERT_NE(bmp, nullptr);
     const std::vector<uint8_t>& dib = bmp->dib;
     ASSERT_EQ(dib.size(), 40u + 16 * 4 + 12 * 30) << "header, 16 colours, 30 rows of 12 bytes";
@@ -167,7 +186,7 @@ TEST_F(LinvpropResources, AdapterPictures) {
     struct Case {
         uint16_t id;
         uint32_t width, height;
-    } cases[] = {{151, 105, 75}, {152, 91, 75}};
+    } cases[] = {{kBitmapDeviceConfiguration, 105, 75}, {kBitmapPortSettings, 91, 75}};
     for (const Case& c : cases) {
         const auto* bmp = linvhost::res::FindBitmap(lib_, c.id);
         ASSERT_NE(bmp, nullptr) << c.id;

@@ -4,6 +4,7 @@
 
 #include "dialogs_test.h"
 #include "linvhost/regfile.h"
+#include "linvhost/testhooks/loader.h"
 #include "linvprop.h"
 
 #include <cstring>

@@ -4,6 +4,8 @@
 // transfer.
 #include "hierdraw.h"
 
+#include "linvhost/resources.h"
+
 #include <algorithm>
 #include <cstring>
 

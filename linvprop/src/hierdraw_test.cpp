@@ -1,9 +1,11 @@
 #include "hierdraw.h"
 
 #include "linvhost/draw.h"
+#include "linvhost/drawops.h"
 #include "linvhost/loader.h"
-#include "linvhost/resources.h"
 #include "linvhost/surface.h"
+#include "linvhost/testhooks/draw.h"
+#include "linvhost/testhooks/resources.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +57,7 @@ class HierDrawTest : public ::testing::Test {
         linvhost::res::DestroyTestModule(module);
         EXPECT_EQ(draw::LiveObjects(), objects);
         EXPECT_EQ(draw::LiveContexts(), contexts);
+        EXPECT_EQ(linvhost::res::LiveResourceData(), 0u);
     }
     HINSTANCE module = nullptr;
     size_t objects = 0, contexts = 0;

@@ -2,16 +2,16 @@
 #include "portlist.h"
 
 #include "libinit.h"
+#include "linvprop_ids.h"
 
 void* klpView = nullptr;
 
 namespace {
 
-constexpr int16_t kStripBitmap = 171;
 constexpr int16_t kStripRows = 2;
 constexpr int16_t kStripColumns = 1;
 
-// Pictures of the strip (bitmap 171): row 0 the adapter, row 1 a port.
+// Pictures of the strip (kBitmapPortListStrip): row 0 the adapter, row 1 a port.
 constexpr int16_t kPictureAdapter = 0;
 constexpr int16_t kPicturePort = 1;
 // Connect masks: bit 0 carries the adapter's line on through the row; bit 2 (level + 1
@@ -23,7 +23,7 @@ constexpr uint32_t kConnectLastPort = 2;
 } // namespace
 
 void PortList_DrawInit(_HierDrawStruct* hierDraw) {
-    HierDraw_DrawInit(hierDraw, gHInstance, kStripBitmap, kStripRows, kStripColumns, 1, 1);
+    HierDraw_DrawInit(hierDraw, gHInstance, kBitmapPortListStrip, kStripRows, kStripColumns, 1, 1);
 }
 
 void PortList_ReleaseView(_HierDrawStruct* hierDraw, const void* view) {

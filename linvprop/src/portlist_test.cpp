@@ -2,6 +2,7 @@
 
 #include "adapter_test.h"
 #include "linvhost/draw.h"
+#include "linvhost/drawops.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 
 #include "comm.h"
 #include "err.h"
+#include "linvprop_ids.h"
 #include "reglayout.h"
 #include "vc_dc.h"
 #include "vc_pp.h"
@@ -38,7 +39,7 @@ int16_t DoDisplayPropSheet(_ModelClass** lpmodel, LPFNADDPROPSHEETPAGE lpfnAdd, 
         int16_t added = view ? DC_View_DisplaySheet(view, lpfnAdd, lParam) : 0;
         if (added == 0) {
             DC_View_Destructor(&view); // with its port records and the adapter record
-            MsgBoxIds(nullptr, 501, 400, kBoxWarning);
+            MsgBoxIds(nullptr, kMsgNoMemoryPortConfiguration, kCaptionCannotContinue, kBoxWarning);
         }
         return added;
     }
@@ -59,7 +60,7 @@ int16_t DoDisplayPropSheet(_ModelClass** lpmodel, LPFNADDPROPSHEETPAGE lpfnAdd, 
             PP_View_Destructor(&view); // with the port record and the adapter record
         else
             Port_Destructor(&port);
-        MsgBoxIds(nullptr, 502, 400, kBoxWarning);
+        MsgBoxIds(nullptr, kMsgNoMemoryPortSettings, kCaptionCannotContinue, kBoxWarning);
     }
     return added;
 }

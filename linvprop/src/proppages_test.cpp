@@ -6,6 +6,8 @@
 #include "linvhost/devinst.h"
 #include "linvhost/draw.h"
 #include "linvhost/regfile.h"
+#include "linvhost/testhooks/draw.h"
+#include "linvhost/testhooks/loader.h"
 
 #include <cstring>
 #include <vector>

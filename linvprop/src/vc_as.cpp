@@ -7,6 +7,7 @@
 #include "err.h"
 #include "framework.h"
 #include "linvhost/loader.h"
+#include "linvprop_ids.h"
 
 #include <cstring>
 #include <iterator>
@@ -137,17 +138,18 @@ int16_t AS_Ctrl_VerifySettings(_AS_ViewClass* self) {
         // A chosen entry is taken as it is; an empty box means no forced rate.
         _BaudText t = ReadBaudText(hDlg, kAS_Ctrl_ForceBaudRate);
         if (t.tooLong || !t.allDigits) {
-            MsgBoxIds(hDlg, 505, 401, kBoxWarning);
+            MsgBoxIds(hDlg, kMsgBaudRateNotNumeric, kCaptionInvalidSettings, kBoxWarning);
             return 0;
         }
         if (t.value == 0 || t.value > self->model->maxBaud) {
-            MsgBoxIds(hDlg, 504, 401, kBoxWarning);
+            MsgBoxIds(hDlg, kMsgBaudRateUnavailable, kCaptionInvalidSettings, kBoxWarning);
             return 0;
         }
     }
     uint32_t comnum = 0;
     if (ChosenComnum(self, &comnum) && comnum >= 1 && comnum <= kMaxComnum &&
-        self->model->portsInUse[comnum] == 1 && MsgBoxIds(hDlg, 506, 402, kBoxQuestion) != IDYES)
+        self->model->portsInUse[comnum] == 1 &&
+        MsgBoxIds(hDlg, kMsgComNumberInUse, kCaptionConfirmation, kBoxQuestion) != IDYES)
         return 0;
     return 1;
 }

@@ -1,6 +1,7 @@
 #include "vc_cs.h"
 
 #include "adapter_test.h"
+#include "linvhost/testhooks/loader.h"
 #include "portlist.h"
 
 #include <algorithm>

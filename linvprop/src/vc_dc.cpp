@@ -6,6 +6,7 @@
 #include "framework.h"
 #include "gstrings.h"
 #include "linvhost/loader.h"
+#include "linvprop_ids.h"
 #include "portlist.h"
 #include "reglayout.h"
 #include "vc_cs.h"
@@ -16,12 +17,6 @@
 int16_t kDC_Ctrl_PortRecurse = 0;
 
 namespace {
-
-constexpr uint16_t kMsgNoMemoryPortSettings = 502; // Port Properties, Device Properties
-constexpr uint16_t kMsgNoMemoryDialog = 503;       // Copy Port Settings, Renumber Ports
-constexpr uint16_t kMsgConfigurationChanged = 513;
-constexpr uint16_t kCaptionCannotContinue = 400;
-constexpr uint16_t kCaptionAlert = 403;
 
 const _FW_PageMessages<_DC_ViewClass> kDC_Ctrl_Messages = {
     .onInitDialog = DC_Ctrl_OnInitDialog,

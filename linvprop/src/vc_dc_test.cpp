@@ -3,6 +3,7 @@
 #include "adapter_test.h"
 #include "linvhost/input.h"
 #include "linvhost/regfile.h"
+#include "linvhost/testhooks/loader.h"
 #include "linvhost/user.h"
 #include "linvhost/windowview.h"
 

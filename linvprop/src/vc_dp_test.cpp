@@ -1,6 +1,7 @@
 #include "vc_dp.h"
 
 #include "adapter_test.h"
+#include "linvhost/testhooks/loader.h"
 
 #include <cstring>
 

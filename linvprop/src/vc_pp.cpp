@@ -6,6 +6,7 @@
 #include "err.h"
 #include "framework.h"
 #include "linvhost/loader.h"
+#include "linvprop_ids.h"
 #include "vc_as.h"
 
 #include <cstring>
@@ -54,7 +55,10 @@ void CheckBaudLock(_PP_ViewClass* self) {
     const bool unchanged = !t.tooLong && t.allDigits && t.value == self->baudOnFocus;
     if (unchanged)
         return;
-    MsgBoxIds(self->hWnd, self->advancedHidden == 1 ? 509 : 508, 403, kBoxWarning);
+    MsgBoxIds(self->hWnd,
+              self->advancedHidden == 1 ? kMsgBaudRateLockedSeeDeviceManager
+                                        : kMsgBaudRateLockedSeeAdvanced,
+              kCaptionAlert, kBoxWarning);
     // The entry the user picked must not stay selected behind the restored text: the
     // apply would store it and the locked rate would change.
     ShowBaudRate(self->hWnd, kPP_Ctrl_BaudRateBox, port->dcb.BaudRate);
@@ -78,7 +82,7 @@ void OpenAdvanced(_PP_ViewClass* self) {
     _AS_ViewClass* as = nullptr;
     AS_View_Constructor(&as, self->model, self->port);
     if (!as) {
-        MsgBoxIds(self->hWnd, 503, 400, kBoxWarning);
+        MsgBoxIds(self->hWnd, kMsgNoMemoryDialog, kCaptionCannotContinue, kBoxWarning);
         return;
     }
     const uint32_t forceBaud = self->port->settings.forceBaud;
@@ -163,7 +167,7 @@ int16_t PP_View_DisplayDialog(_ModelClass* model, _PortClass* port, HWND hwndOwn
     _PP_ViewClass* view = nullptr;
     PP_View_Constructor(&view, model, port);
     if (!view) {
-        MsgBoxIds(hwndOwner, 502, 400, kBoxWarning);
+        MsgBoxIds(hwndOwner, kMsgNoMemoryPortSettings, kCaptionCannotContinue, kBoxWarning);
         return 0;
     }
     view->borrowsRecords = 1;
@@ -283,14 +287,14 @@ int16_t PP_Ctrl_VerifySettings(_PP_ViewClass* self) {
         if (t.tooLong) {
             rate = 0xFFFFFFFFu;
         } else if (!t.allDigits) {
-            MsgBoxIds(hDlg, 505, 401, kBoxWarning);
+            MsgBoxIds(hDlg, kMsgBaudRateNotNumeric, kCaptionInvalidSettings, kBoxWarning);
             return 0;
         } else {
             rate = t.value;
         }
     }
     if (rate == 0 || rate > self->model->maxBaud) {
-        MsgBoxIds(hDlg, 504, 401, kBoxWarning);
+        MsgBoxIds(hDlg, kMsgBaudRateUnavailable, kCaptionInvalidSettings, kBoxWarning);
         return 0;
     }
     return 1;

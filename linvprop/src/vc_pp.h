@@ -4,8 +4,8 @@
 // Port Properties dialog (template 131) that the Device Configuration page opens on one of
 // its port records.
 //
-// The page templates carry a picture control that names bitmap 152; the library holds no
-// such bitmap and the page draws nothing there.
+// The page templates carry a picture control that shows the library's adapter picture
+// (bitmap kBitmapPortSettings, linvprop_ids.h); the windowing host draws it.
 #pragma once
 
 #include "linesettings.h"

@@ -4,6 +4,7 @@
 #include "vc_pp.h"
 
 #include "dialogs_test.h"
+#include "linvhost/testhooks/loader.h"
 #include "linvprop.h"
 
 #include <cstring>

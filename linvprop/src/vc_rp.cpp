@@ -16,15 +16,13 @@
 #include "err.h"
 #include "framework.h"
 #include "linvhost/loader.h"
+#include "linvprop_ids.h"
 #include "portlist.h"
 
 #include <cstdio>
 #include <cstring>
 
 namespace {
-
-constexpr uint16_t kMsgRenumberConflict = 507;
-constexpr uint16_t kCaptionConfirmation = 402;
 
 const _FW_DialogMessages<_RP_ViewClass> kRP_Ctrl_Messages = {
     .onInitDialog = RP_Ctrl_OnInitDialog,

@@ -2,6 +2,7 @@
 
 #include "adapter_test.h"
 #include "adapters.h"
+#include "linvhost/testhooks/loader.h"
 #include "portlist.h"
 
 #include <functional>

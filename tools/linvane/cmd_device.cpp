@@ -4,6 +4,7 @@
 #include "commands.h"
 #include "inventory.h"
 
+#include "linvhost/devices.h"
 #include "linvhost/devinst.h"
 #include "linvhost/regstore.h"
 #include "linvhost/ui.h"

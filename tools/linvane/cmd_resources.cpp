@@ -6,6 +6,7 @@
 #include "linvhost/loader.h"
 #include "linvhost/propsheet.h"
 #include "linvhost/resources.h"
+#include "linvhost/resourceset.h"
 #include "linvhost/ui.h"
 #include "linvhost/window.h"
 #include "script.h"

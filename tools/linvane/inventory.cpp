@@ -2,6 +2,8 @@
 // of the device installer's database, and the adapter an ADAPTER argument names.
 #include "inventory.h"
 
+#include "comm.h"
+#include "linvhost/devices.h"
 #include "linvhost/devinst.h"
 #include "linvhost/regstore.h"
 #include "linvhost/types.h"

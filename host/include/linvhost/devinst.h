@@ -1,12 +1,9 @@
-// The device installer: its record of one device, the operations the class installer
-// calls, and the host's own installation and removal of devices.
+// The device installer as the class installer sees it: its record of one device, the
+// requests it makes, and the operations the class installer calls. The host's own
+// installation and removal of devices is in linvhost/devices.h.
 #pragma once
 
 #include "linvhost/types.h"
-
-#include <string>
-#include <string_view>
-#include <vector>
 
 // One driver that fits a device: an entry of the driver database.
 struct _DRIVER_NODE {
@@ -63,27 +60,3 @@ uint16_t DefaultInstallDevice(_DEVICE_INFO* lpdi);
 uint16_t DestroyDeviceRecord(_DEVICE_INFO* lpdi);
 
 } // extern "C"
-
-namespace linvhost::devinst {
-
-// A driver of the database.
-struct DriverEntry {
-    std::string className;
-    std::string hardwareId;
-    std::string description;
-};
-
-// The drivers the device installer knows, read from its built-in installation information.
-const std::vector<DriverEntry>& DriverDatabase();
-// Parses installation information; each bad line is reported ("line N: reason") and skipped.
-std::vector<DriverEntry> ParseDriverDatabase(std::string_view text,
-                                             std::vector<std::string>& errors);
-
-// Key paths of the child devices of a multi-function device at `devicePath`.
-std::vector<std::string> ChildDevices(const std::string& devicePath);
-
-// Removes a device as the device installer does: its child devices first, then its
-// device key (with every key below it) and its driver key. False when it has no key.
-bool RemoveDevice(const std::string& devicePath);
-
-} // namespace linvhost::devinst

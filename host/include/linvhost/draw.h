@@ -1,8 +1,8 @@
 // Drawing: device contexts, GDI objects (fonts, bitmaps, brushes), colours, text output,
 // block transfers and rectangles. The host has no screen: a device context records every
 // operation, so that tests and the transcript can tell what a window or an owner-drawn
-// row shows, and draws into pixels where it has them (a memory context into its bitmap,
-// a context made on a surface into the surface; linvhost/surface.h).
+// row shows (linvhost/drawops.h), and draws into pixels where it has them (a memory context into
+// its bitmap, a context made on a surface into the surface; linvhost/surface.h).
 //
 // Fonts: every face name gives the one sans-serif face the host has (linvhost/surface.h);
 // GetTextMetrics reports its real metrics, with tmAveCharWidth the platform's average for
@@ -12,23 +12,17 @@
 #include "linvhost/types.h"
 
 #include <cstdint>
-#include <string>
-#include <vector>
 
 using UINT = uint32_t;
 using COLORREF = uint32_t; // 0x00BBGGRR
 
 struct linv_gdiobj;
 struct linv_dc;
-struct linv_rsrc;
-struct linv_rsrcdata;
 using HGDIOBJ = linv_gdiobj*;
 using HFONT = linv_gdiobj*;
 using HBITMAP = linv_gdiobj*;
 using HBRUSH = linv_gdiobj*;
 using HDC = linv_dc*;
-using HRSRC = linv_rsrc*;
-using HGLOBAL = linv_rsrcdata*;
 
 struct RECT {
     int32_t left = 0, top = 0, right = 0, bottom = 0;
@@ -100,8 +94,6 @@ inline constexpr uint32_t CBM_INIT = 0x04u;
 inline constexpr UINT DIB_RGB_COLORS = 0;
 // Stock objects.
 inline constexpr int SYSTEM_FONT = 13;
-// Resource type of bitmaps.
-inline const char* const RT_BITMAP = reinterpret_cast<const char*>(uintptr_t{2});
 
 extern "C" {
 
@@ -142,51 +134,8 @@ int32_t DrawFocusRect(HDC hdc, const RECT* rect);
 
 // A device-dependent bitmap made from a device-independent one (header, colour table of
 // `info`, pixel bits), bottom-up or top-down (negative height), uncompressed, of a depth
-// linvhost/resources.h names (kBitmapDepths).
+// linvhost/dib.h names (kBitmapDepths).
 HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, uint32_t init, const void* bits,
                        const BITMAPINFO* info, UINT usage);
-// The bitmap resource `name` (MAKEINTRESOURCE number) of a module, as a bitmap object.
-HBITMAP LoadBitmap(HINSTANCE hinst, const char* name);
-
-// Resource access in three steps, as the platform: find, load, lock. LockResource gives
-// a writable copy of the resource's bytes (a bitmap: header, colour table, bits) that
-// lives until FreeResource.
-HRSRC FindResource(HINSTANCE hinst, const char* name, const char* type);
-HGLOBAL LoadResource(HINSTANCE hinst, HRSRC res);
-void* LockResource(HGLOBAL data);
-int32_t UnlockResource(HGLOBAL data);
-int32_t FreeResource(HGLOBAL data);
 
 } // extern "C"
-
-namespace linvhost::draw {
-
-// One recorded drawing operation.
-struct Op {
-    enum Kind { Text, Fill, Blit, FocusRect } kind = Text;
-    std::string text;        // Text: the characters drawn
-    int32_t x = 0, y = 0;    // Text: origin; Blit: destination
-    RECT rect;               // Text: clip/opaque rectangle; Fill, FocusRect: the rectangle
-    COLORREF fg = 0, bg = 0; // Text: text and background colours; Fill: the colour
-    bool opaque = false;     // Text: the rectangle was filled with bg
-    int32_t cx = 0, cy = 0, xSrc = 0, ySrc = 0; // Blit
-    HBITMAP source = nullptr;                   // Blit: the bitmap of the source context
-};
-
-// The operations recorded on a context since it was made (or cleared).
-const std::vector<Op>& Ops(HDC hdc);
-void ClearOps(HDC hdc);
-
-// Size in pixels of a bitmap object; the colour of one of its pixels (device-dependent
-// bitmaps keep the colours of their source, after the colour table).
-bool BitmapSize(HBITMAP bmp, int32_t* cx, int32_t* cy);
-COLORREF BitmapPixel(HBITMAP bmp, int32_t x, int32_t y);
-
-// Character height of a font, in pixels.
-int32_t FontHeight(HFONT font);
-
-// Objects and contexts made and not yet freed (stock objects excluded), for leak checks.
-size_t LiveObjects();
-size_t LiveContexts();
-
-} // namespace linvhost::draw

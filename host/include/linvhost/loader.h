@@ -5,8 +5,6 @@
 
 #include "linvhost/types.h"
 
-#include <string>
-
 extern "C" {
 
 // Zero-fill flag of LocalAlloc.
@@ -27,16 +25,3 @@ void* LocalAlloc(uint32_t flags, size_t bytes);
 void* LocalFree(void* block);
 
 } // extern "C"
-
-namespace linvhost {
-
-// Path of the loaded module's file, as it was loaded.
-std::string ModulePath(HINSTANCE hinst);
-
-// Test hook: the next `count` allocations succeed, every later one fails, until reset
-// with a negative count. Lets tests drive the system's out-of-memory paths.
-void LocalAllocFailAfter(long count);
-// Blocks handed out by LocalAlloc and not yet freed.
-size_t LocalAllocLiveBlocks();
-
-} // namespace linvhost

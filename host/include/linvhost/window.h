@@ -1,7 +1,7 @@
 // Windows, dialogs, controls, message boxes and help: the windowing host the libraries'
 // pages and dialogs run on. Dialogs are made from the templates of a module's resources
-// and run modally; the user is the scripted user of linvhost/ui.h (or none). All of it
-// runs on one thread.
+// and run modally; whenever one waits for input, the windowing layer asks the installed
+// user (linvhost/user.h), whoever that is, or finds none. All of it runs on one thread.
 //
 // Parameters that carry an address are pointer-sized. The platform packed a window handle
 // and a 16-bit value into one 32-bit long parameter (the command message: control window
@@ -12,6 +12,7 @@
 #pragma once
 
 #include "linvhost/draw.h"
+#include "linvhost/resources.h"
 #include "linvhost/styles.h"
 #include "linvhost/types.h"
 
@@ -23,14 +24,6 @@ using INT_PTR = intptr_t;
 
 // Dialog procedure: nonzero means the message was handled (see DefDlgProc).
 using DLGPROC = int16_t (*)(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-
-// Resource names given by number.
-inline const char* MAKEINTRESOURCE(uint16_t id) {
-    return reinterpret_cast<const char*>(uintptr_t{id});
-}
-inline bool IS_INTRESOURCE(const char* name) {
-    return (reinterpret_cast<uintptr_t>(name) >> 16) == 0;
-}
 
 constexpr uint16_t LOWORD(uint64_t v) {
     return uint16_t(v & 0xFFFF);
@@ -215,7 +208,7 @@ extern "C" {
 // Runs a modal dialog made from template `name` (MAKEINTRESOURCE number or "#n") of the
 // module, owned by `owner`, with procedure `proc`; `init` reaches the procedure with the
 // initialise message. Returns the code given to EndDialog, or -1 when the dialog could
-// not be made or the run failed (a script error; see linvhost/ui.h).
+// not be made or the user's run failed (linvhost/user.h).
 INT_PTR DialogBoxParam(HINSTANCE hinst, const char* name, HWND owner, DLGPROC proc, LPARAM init);
 // Ends the modal dialog with `code` once the current message is handled.
 int32_t EndDialog(HWND dlg, INT_PTR code);
@@ -271,10 +264,3 @@ int32_t MessageBox(HWND owner, const char* text, const char* caption, UINT flags
 int32_t WinHelp(HWND owner, const char* file, UINT command, uintptr_t data);
 
 } // extern "C"
-
-namespace linvhost::win {
-
-// Windows made and not yet destroyed, for leak checks.
-size_t LiveWindows();
-
-} // namespace linvhost::win

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "linvhost/draw.h"
+#include "linvhost/drawops.h"
 #include "linvhost/window.h"
 
 #include <string>

@@ -1,7 +1,8 @@
 // Property sheets: a frame with OK, Cancel and Apply around pages made from templates.
 #include "linvhost/propsheet.h"
 
-#include "../window/internal.h"
+#include "internal.h"
+#include "linvhost/resourceset.h"
 #include "linvhost/user.h"
 
 #include <algorithm>

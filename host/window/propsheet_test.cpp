@@ -1,4 +1,6 @@
 #include "linvhost/propsheet.h"
+#include "linvhost/resourceset.h"
+#include "linvhost/testhooks/resources.h"
 #include "linvhost/user.h"
 
 #include "testsupport/leak_check.h"
