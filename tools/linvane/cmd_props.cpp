@@ -3,6 +3,7 @@
 // pages through its exported entry point, and runs the sheet of the pages it was given
 // under a UI script.
 #include "commands.h"
+#include "device_actions.h"
 #include "inventory.h"
 #include "script.h"
 
@@ -23,22 +24,15 @@ namespace {
 namespace reg = linvhost::reg;
 using EnumPropPagesProc = int16_t (*)(_DEVICE_INFO*, LPFNADDPROPSHEETPAGE, LPARAM);
 
-struct Device {
-    std::string path;
-    std::string className;
-};
-
 // A port by its friendly name or port name (the first "Ports" device whose "FRIENDLYNAME",
 // else "PortName", equals the argument), else an adapter by its key path,
 // "ZelkorLinvane\NNNN" or "NNNN".
-std::optional<Device> ResolveDevice(const std::string& arg) {
+std::optional<DeviceRef> ResolveDevice(const std::string& arg) {
     char path[kMaxPath];
-    if (FindPortSubkey(arg.c_str(), EnumNameForDeviceSubkey, path)) {
-        std::string className = reg::ReadString(path, kValClass).value_or(kClassPorts);
-        return Device{path, className};
-    }
+    if (FindPortSubkey(arg.c_str(), EnumNameForDeviceSubkey, path))
+        return DeviceRef{path, false};
     if (auto adapter = ResolveAdapter(arg))
-        return Device{*adapter, kClassAdapter};
+        return DeviceRef{*adapter, true};
     return std::nullopt;
 }
 
@@ -61,10 +55,7 @@ int16_t AddPage(HPROPSHEETPAGE hpage, LPARAM lParam) {
 }
 
 int RunProps(Context& ctx, const std::string& arg, const UserOptions& options) {
-    auto enumPages = reinterpret_cast<EnumPropPagesProc>(ctx.ProviderEntry("ENUMPROPPAGES"));
-    if (!enumPages)
-        return kExitSystemError;
-    std::optional<Device> device = ResolveDevice(arg);
+    std::optional<DeviceRef> device = ResolveDevice(arg);
     if (!device) {
         std::cerr << "linvane: no device " << arg
                   << " (a port's name or friendly name, or an adapter; see linvane list)\n";
@@ -75,14 +66,10 @@ int RunProps(Context& ctx, const std::string& arg, const UserOptions& options) {
     if (!user)
         return status;
 
-    _DEVICE_INFO* lpdi = nullptr;
-    CreateDeviceRecord(&lpdi, nullptr, 0, HKEY_LOCAL_MACHINE, device->path.c_str(),
-                       device->className.c_str(), nullptr);
-    PageList list;
-    enumPages(lpdi, AddPage, reinterpret_cast<LPARAM>(&list));
-    DestroyDeviceRecord(lpdi);
-
-    if (list.pages.empty()) {
+    const SheetOutcome outcome = ShowDeviceSheet(ctx, *device);
+    if (outcome == SheetOutcome::failed)
+        return kExitSystemError;
+    if (outcome == SheetOutcome::noPages) {
         // A message the provider showed may have failed the script; lines left over for a
         // sheet that never came are no error of their own.
         if (user->Failed())
@@ -91,7 +78,32 @@ int RunProps(Context& ctx, const std::string& arg, const UserOptions& options) {
                   << ") gets no property page from liblinvprop.so\n";
         return kExitSystemError;
     }
-    const std::string caption = Caption(device->path);
+    if (auto failure = user->Finish()) {
+        std::cerr << "linvane: " << *failure << " (nothing was saved)\n";
+        return kExitSystemError;
+    }
+    return kExitOk;
+}
+
+} // namespace
+
+SheetOutcome ShowDeviceSheet(Context& ctx, const DeviceRef& device) {
+    auto enumPages = reinterpret_cast<EnumPropPagesProc>(ctx.ProviderEntry("ENUMPROPPAGES"));
+    if (!enumPages)
+        return SheetOutcome::failed;
+    const std::string className =
+        device.adapter ? std::string(kClassAdapter)
+                       : reg::ReadString(device.path, kValClass).value_or(kClassPorts);
+    _DEVICE_INFO* lpdi = nullptr;
+    CreateDeviceRecord(&lpdi, nullptr, 0, HKEY_LOCAL_MACHINE, device.path.c_str(),
+                       className.c_str(), nullptr);
+    PageList list;
+    enumPages(lpdi, AddPage, reinterpret_cast<LPARAM>(&list));
+    DestroyDeviceRecord(lpdi);
+    if (list.pages.empty())
+        return SheetOutcome::noPages;
+
+    const std::string caption = Caption(device.path);
     _PROPSHEETHEADER header{PROPSHEETHEADER_V1_SIZE,
                             PSH_PROPTITLE,
                             nullptr,
@@ -101,14 +113,8 @@ int RunProps(Context& ctx, const std::string& arg, const UserOptions& options) {
                             0,
                             list.pages.data()};
     PropertySheet(&header); // what was applied is in the registry now
-    if (auto failure = user->Finish()) {
-        std::cerr << "linvane: " << *failure << " (nothing was saved)\n";
-        return kExitSystemError;
-    }
-    return kExitOk;
+    return SheetOutcome::closed;
 }
-
-} // namespace
 
 void AddPropsCommands(CLI::App& app, Context& ctx) {
     auto* props = app.add_subcommand(

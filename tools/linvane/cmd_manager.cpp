@@ -1,0 +1,48 @@
+// linvane manager: the Device Manager home screen, for a person at a terminal or for a UI
+// script. `linvane` with no command opens it when a person is there.
+#include "commands.h"
+#include "manager.h"
+#include "script.h"
+
+#include <iostream>
+
+namespace linvane {
+
+namespace {
+
+int RunManagerCommand(Context& ctx, const UserOptions& options) {
+    int status = kExitOk;
+    auto user = ChooseUser(options, "", "", false, std::cout, status);
+    if (!user)
+        return status;
+    RunManager(ctx);
+    if (auto failure = user->Finish()) {
+        std::cerr << "linvane: " << *failure << " (each action completed before was saved)\n";
+        return kExitSystemError;
+    }
+    return kExitOk;
+}
+
+} // namespace
+
+bool PersonIsThere() {
+    return linvhost::tui::OnTerminal();
+}
+
+void OpenManager(Context& ctx, const UserOptions& options) {
+    ctx.run = [&ctx, options] { return RunManagerCommand(ctx, options); };
+}
+
+void AddManagerCommand(CLI::App& app, Context& ctx) {
+    auto* manager = app.add_subcommand(
+        "manager", "The Device Manager: the installed adapters and ports, their property "
+                   "sheets, adding, removing and checking adapters");
+    auto options = std::make_shared<UserOptions>();
+    manager->add_option("--script", options->script,
+                        "UI script that acts as the user ('-': standard input; default: the "
+                        "person at the terminal)");
+    AddRecordOption(manager, *options);
+    manager->callback([&ctx, options] { OpenManager(ctx, *options); });
+}
+
+} // namespace linvane

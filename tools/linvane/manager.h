@@ -1,0 +1,24 @@
+// The Device Manager home screen: the tool's own dialog "Zelkor Linvane Devices" (template
+// kMG_Template of the tool's resources), listing every adapter with its ports and the
+// other serial ports as a tree, with Properties..., Add Adapter..., Remove, Check... and
+// Close. Each action goes through the code of its single command (device_actions.h,
+// doctor.h); the list is then rebuilt from the registry with the selection kept on the
+// same device, and each completed action is saved at once.
+#pragma once
+
+#include "context.h"
+
+namespace linvane {
+
+// Runs the home screen under the user installed now, until it is closed. Returns the
+// dialog's result (IDCANCEL once closed, -1 when it could not be shown).
+intptr_t RunManager(Context& ctx);
+
+// Saves what a completed action changed, at once: the one place where the home screen and
+// its dialogs save. Tells the person when the file could not be written.
+bool SaveCompletedAction(Context& ctx, HWND owner);
+
+// Loads string `id` of the tool's resources with %1, %2 replaced by the arguments.
+std::string ToolString(uint16_t id, const std::string& arg1 = {}, const std::string& arg2 = {});
+
+} // namespace linvane
