@@ -30,11 +30,14 @@ class Terminal {
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
 
-    // Runs `command` in a 100 x 36 terminal of type `term`; "EXIT n" shows when it ends.
-    void Start(const std::string& command, const std::string& term = "screen") {
+    // Runs `command` in a terminal of type `term`, 100 x 36 unless told; "EXIT n" shows
+    // when it ends.
+    void Start(const std::string& command, const std::string& term = "screen", int columns = 100,
+               int rows = 36) {
         std::string inner = "env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=" + term + " " + command +
                             "; echo EXIT $?; sleep 120";
-        CommandOutput(tmux_ + " new-session -d -x 100 -y 36 \"" + inner + "\"");
+        CommandOutput(tmux_ + " new-session -d -x " + std::to_string(columns) + " -y " +
+                      std::to_string(rows) + " \"" + inner + "\"");
     }
     std::string Screen() { return CommandOutput(tmux_ + " capture-pane -p"); }
     // Waits until the screen shows `text`; false after 30 seconds without it.
@@ -215,6 +218,29 @@ TEST_F(TerminalSessionTest, TheAddressPromptOfAnInstallationIsWorkedAtTheTermina
     t.Keys("Enter"); // the address as offered
     ASSERT_TRUE(t.WaitFor("EXIT 0")) << t.Screen();
     EXPECT_NE(t.Screen().find("COM7"), std::string::npos) << t.Screen();
+}
+
+TEST_F(TerminalSessionTest, LinvaneAloneOpensTheHomeScreenAt80By24) {
+    const fs::path recording = dir_ / "manager.ui";
+    Terminal t("manager");
+    t.Start(Linvane() + " manager --record '" + recording.string() + "'", "screen", 80, 24);
+    ASSERT_TRUE(t.WaitFor("Zelkor Linvane Devices")) << t.Screen();
+    ASSERT_TRUE(t.WaitFor("Other ports")) << t.Screen();
+    for (const char* text : {"Zelkor Wave 2", "Port 1 (COM5)", "(COM1)", "Properties...",
+                             "Add Adapter...", "Check...", "Close"})
+        EXPECT_NE(t.Find(text).first, -1) << text << "\n" << t.Screen();
+    t.Keys("Down"); // the adapter's first port
+    t.Keys("Escape");
+    ASSERT_TRUE(t.WaitFor("EXIT 0")) << t.Screen();
+    EXPECT_EQ(ReadFile(registry_), original_);
+    EXPECT_NE(ReadFile(recording).find("key 1001 down"), std::string::npos) << ReadFile(recording);
+
+    // No command: a person is at the terminal, so the home screen opens.
+    Terminal bare("bare");
+    bare.Start(Linvane(), "screen", 80, 24);
+    ASSERT_TRUE(bare.WaitFor("Zelkor Linvane Devices")) << bare.Screen();
+    bare.Keys("Escape");
+    EXPECT_TRUE(bare.WaitFor("EXIT 0")) << bare.Screen();
 }
 
 } // namespace
