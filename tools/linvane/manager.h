@@ -10,7 +10,8 @@
 
 namespace linvane {
 
-// Runs the home screen under the user installed now, until it is closed. Returns the
+// Runs the home screen under the user installed now, until it is closed. Its templates,
+// strings and picture strip are the program's own resources (gHInstance). Returns the
 // dialog's result (IDCANCEL once closed, -1 when it could not be shown).
 intptr_t RunManager(Context& ctx);
 
