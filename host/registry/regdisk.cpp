@@ -17,6 +17,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sstream>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
@@ -227,6 +228,13 @@ bool ReadFileState(const std::string& path, RegistrySession::FileState& state, s
     return true;
 }
 
+// Seconds as a person writes them: "2", "1.5".
+std::string Seconds(double seconds) {
+    std::ostringstream text;
+    text << seconds;
+    return text.str();
+}
+
 bool LockNow(int fd, int operation, const std::string& lockPath, bool& taken, std::string& error) {
     for (;;) {
         if (::flock(fd, operation | LOCK_NB) == 0) {
@@ -264,7 +272,7 @@ bool TakeExclusiveLock(int fd, const std::string& lockPath, const OpenOptions& o
         if (options.waitSeconds >= 0 && waited >= options.waitSeconds) {
             error = lockPath.substr(0, lockPath.size() - 5) + ": the registry is still in use by " +
                     LockHolder(lockPath) + "; gave up waiting after " +
-                    std::to_string(static_cast<long long>(options.waitSeconds)) + " s";
+                    Seconds(options.waitSeconds) + " s";
             return false;
         }
         if (options.stopWaiting && options.stopWaiting()) {
