@@ -488,13 +488,14 @@ bool RegistrySession::Save(std::string& error) {
     }
     const bool editing = options_.access == Access::edit;
     if (editing) {
+        // A file missing at load is written now, with the folders it needs (the lock file
+        // lies beside it).
+        if (!loaded_.exists && !MakeFolders(FolderOf(path_), error))
+            return false;
         if (!TakeLock(error))
             return false;
         FileState now;
-        bool same = ReadFileState(path_, now, nullptr, error) && now == loaded_;
-        if (same && !now.exists)
-            same = MakeFolders(FolderOf(path_), error);
-        if (!same) {
+        if (!ReadFileState(path_, now, nullptr, error) || now != loaded_) {
             if (error.empty())
                 error = path_ + " was changed by another command since it was loaded: "
                                 "these changes were not saved (reopen to work on it as it is now)";
