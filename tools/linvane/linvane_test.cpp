@@ -14,6 +14,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -451,6 +452,84 @@ TEST_F(LinvaneTest, PropsThatStoreNothingLeaveTheFileAsItWas) {
         EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
         EXPECT_EQ(ReadFile(registry_), before);
     }
+}
+
+// A user other than root, for what the file's and folder's modes refuse (root passes every
+// access check): the programs run as "nobody" through setpriv.
+std::optional<std::string> AsNobody() {
+    if (::geteuid() != 0)
+        return std::string();
+    if (linvane::testing::CommandOutput("command -v setpriv").empty())
+        return std::nullopt;
+    return std::string("setpriv --reuid=nobody --regid=nogroup --clear-groups ");
+}
+
+// What the modes of the registry's file and folder allow: a reader works in a folder it
+// may not write and creates nothing there; a changing command refuses a file it may not
+// write, naming it, and changes nothing; a save that fails says only why (no outcome).
+TEST_F(LinvaneTest, ReadOnlyFilesAndFolders) {
+    const std::optional<std::string> nobody = AsNobody();
+    if (!nobody)
+        GTEST_SKIP() << "running as root without setpriv: no user that access checks refuse";
+    const std::string before = ReadFile(registry_);
+    const std::string linvane =
+        *nobody + LINV_BIN_DIR + "/linvane --registry '" + registry_.string() + "' ";
+    struct Case {
+        const char* name;
+        fs::perms file, folder;
+        const char* args;
+        int status;
+        std::string out, err;
+    };
+    const fs::perms r = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    const fs::perms rw =
+        r | fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    const fs::perms x = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+    const std::string file = registry_.string();
+    const std::vector<Case> cases = {
+        {"reader, read-only folder", r, r | x, "list", 0, "COM2", ""},
+        {"reader, read-only folder", r, r | x, "reg export", 0, "REGEDIT4", ""},
+        {"writer, read-only file", r, rw | x, "comm set COM1 --baud 300", 1, "",
+         "linvane: " + file +
+             ": this user may not change the registry file: Permission denied; nothing was "
+             "changed\n"},
+        {"dialog, read-only file", r, rw | x, "props COM1 --script /dev/null", 1, "",
+         "linvane: " + file +
+             ": this user may not change the registry file: Permission denied; nothing was "
+             "changed\n"},
+        {"writer, read-only folder", rw, r | x, "comm set COM1 --baud 300", 1, "",
+         "linvane: " + file + ".lock: cannot open the lock file: Permission denied\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ": " + c.args);
+        fs::remove(file + ".lock");
+        fs::permissions(registry_, c.file);
+        fs::permissions(dir_, c.folder);
+        const fs::path err =
+            fs::temp_directory_path() / ("linvane-nobody-" + std::to_string(::getpid()));
+        int status = -1;
+        std::string out = linvane::testing::CommandOutput(
+            linvane + c.args + " 2>'" + err.string() + "'", &status);
+        fs::permissions(dir_, fs::perms::owner_all | r | x);
+        EXPECT_EQ(status, c.status);
+        EXPECT_NE(out.find(c.out), std::string::npos) << out;
+        EXPECT_EQ(ReadFile(err), c.err);
+        fs::remove(err);
+        EXPECT_EQ(ReadFile(registry_), before);
+        EXPECT_FALSE(fs::exists(file + ".lock"));
+    }
+    // A save that fails (its temporary file cannot be made in the folder) prints no outcome.
+    fs::permissions(registry_, rw);
+    std::ofstream(file + ".lock").flush();
+    fs::permissions(file + ".lock", rw);
+    fs::permissions(dir_, r | x | fs::perms::owner_write);
+    int status = -1;
+    std::string out =
+        linvane::testing::CommandOutput(linvane + "comm set COM1 --baud 300 2>/dev/null", &status);
+    fs::permissions(dir_, fs::perms::owner_all | r | x);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(ReadFile(registry_), before);
 }
 
 // Apply saves at once: what it stored is in the file when it returns, whatever happens to
