@@ -319,13 +319,23 @@ bool Writable(const std::string& path, std::string& error) {
     return false;
 }
 
-bool LoadText(std::string_view text, const std::string& name, std::string& error) {
-    const regfile::ImportOptions load{.skipBadLines = false, .replace = true, .exact = true};
-    regfile::ImportResult r = regfile::ImportBytes(text, name, load);
+// The registry's own load: the store replaced by the file, every value exactly as saved.
+constexpr regfile::ImportOptions kLoad{.skipBadLines = false, .replace = true, .exact = true};
+
+bool Loaded(const regfile::ImportResult& r, const std::string& name, std::string& error) {
     if (!r.ok)
         error = r.problems.empty() ? name + ": the registry file is refused"
                                    : r.problems.front().ToString();
     return r.ok;
+}
+
+bool LoadText(std::string_view text, const std::string& name, std::string& error) {
+    return Loaded(regfile::ImportBytes(text, name, kLoad), name, error);
+}
+
+// Reads the file as the registry's loader does (streamed, its pages given back as it goes).
+bool LoadFile(const std::string& path, std::string& error) {
+    return Loaded(regfile::ImportFile(path, kLoad), path, error);
 }
 
 std::string MissingFileError(const std::string& path) {
@@ -411,13 +421,8 @@ std::unique_ptr<RegistrySession> RegistrySession::Open(const std::string& path,
                 !WriteFileAtomic(path, defaultText, error))
                 return nullptr;
         } else {
-            regfile::ImportOptions load{.skipBadLines = false, .replace = true, .exact = true};
-            regfile::ImportResult r = regfile::ImportFile(path, load);
-            if (!r.ok) {
-                error = r.problems.empty() ? path + ": the registry file is refused"
-                                           : r.problems.front().ToString();
+            if (!LoadFile(path, error))
                 return nullptr;
-            }
         }
         session->loadedChanges_ = reg::ChangeCount();
         return session;
@@ -447,13 +452,8 @@ std::unique_ptr<RegistrySession> RegistrySession::Open(const std::string& path,
         if (!LoadText(defaultText, path + " (default)", error))
             return nullptr;
     } else if (access == Access::readOnly) {
-        const regfile::ImportOptions load{.skipBadLines = false, .replace = true, .exact = true};
-        regfile::ImportResult r = regfile::ImportFile(path, load);
-        if (!r.ok) {
-            error = r.problems.empty() ? path + ": the registry file is refused"
-                                       : r.problems.front().ToString();
+        if (!LoadFile(path, error))
             return nullptr;
-        }
     } else if (!LoadText(bytes, path, error)) {
         return nullptr;
     }
