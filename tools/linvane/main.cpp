@@ -27,7 +27,9 @@ int main(int argc, char** argv) {
     app.add_option("--wait", ctx.waitSeconds,
                    "Seconds a changing command waits for another to let the registry go "
                    "(default: as long as it takes)")
-        ->check(CLI::NonNegativeNumber);
+        ->check(CLI::NonNegativeNumber)
+        ->default_str("")
+        ->option_text("SECONDS");
     for (int i = 0; i < argc; ++i)
         ctx.commandLine += (i ? " " : "") + std::string(i ? argv[i] : "linvane");
 
