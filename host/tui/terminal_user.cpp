@@ -23,7 +23,9 @@ class Screen {
     Screen() {
         std::setlocale(LC_ALL, "");
         initscr();
-        raw();
+        // Keys one by one, with Ctrl-C still the interrupt: the program that runs the
+        // session decides what an interrupt ends.
+        cbreak();
         noecho();
         keypad(stdscr, TRUE);
         set_escdelay(25);

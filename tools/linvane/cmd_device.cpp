@@ -2,6 +2,7 @@
 // It creates an adapter's device key and hands the device to the class installer
 // (liblinvinst.so) through its exported entry point, as the platform would.
 #include "commands.h"
+#include "interrupt.h"
 #include "inventory.h"
 
 #include "linvhost/devices.h"
@@ -105,6 +106,8 @@ int RunInstall(Context& ctx, const InstallArgs& a) {
                            a.json ? std::cerr : std::cout, chosen);
     if (!user)
         return chosen;
+    if (ctx.editSession)
+        CatchInterrupts(user->Interactive(), ctx.RegistryPath());
 
     // The device key of the new adapter, as the platform's enumerator creates it.
     const std::string instance = NextInstance();
@@ -133,7 +136,8 @@ int RunInstall(Context& ctx, const InstallArgs& a) {
     DestroyDeviceRecord(lpdi);
 
     if (auto error = user->Finish()) {
-        std::cerr << "linvane: " << *error << "\n";
+        if (!InterruptSignal())
+            std::cerr << "linvane: " << *error << "\n";
         return kExitSystemError;
     }
     if (status != kExitOk)
@@ -201,6 +205,10 @@ void AddDeviceCommands(CLI::App& app, Context& ctx) {
         if (!FindModel(args->model))
             throw CLI::ValidationError("MODEL", "unknown model '" + args->model +
                                                     "' (linvane models lists them)");
+        // A person or a UI script answers the prompt: no lock is held meanwhile, and the
+        // save checks that no other command changed the file since it was loaded.
+        ctx.editSession =
+            args->user.script || (!args->ip && !args->tcpPort && linvhost::tui::OnTerminal());
         ctx.run = [&ctx, args] { return RunInstall(ctx, *args); };
     });
 

@@ -1,14 +1,18 @@
 // linvane props: the tool as the platform's Device Manager. It builds the device record of
 // a port or an adapter, asks the property-page provider (liblinvprop.so) for the device's
 // pages through its exported entry point, and runs the sheet of the pages it was given
-// under a UI script.
+// under a UI script. The registry is loaded without the lock while the person works, and
+// saved at each OK and Apply.
 #include "commands.h"
+#include "interrupt.h"
 #include "inventory.h"
 #include "script.h"
 
+#include "linvhost/applied.h"
 #include "linvhost/devinst.h"
 #include "linvhost/propsheet.h"
 #include "linvhost/regstore.h"
+#include "linvhost/user.h"
 #include "portlookup.h"
 #include "reglayout.h"
 
@@ -74,6 +78,21 @@ int RunProps(Context& ctx, const std::string& arg, const UserOptions& options) {
     auto user = ChooseUser(options, "", "", false, std::cout, status);
     if (!user)
         return status;
+    CatchInterrupts(user->Interactive(), ctx.RegistryPath());
+    // Each OK and Apply saves what the pages stored, at once; a save refused (another
+    // command changed the file meanwhile) is told to the person and fails the command.
+    std::optional<std::string> notSaved;
+    linvhost::SheetAppliedListening listening([&](const std::string&) {
+        std::string error;
+        if (ctx.SaveNow(error))
+            return;
+        notSaved = error;
+        if (user->Interactive())
+            MessageBox(linvhost::InnermostWaitingWindow(), error.c_str(), "Not Saved",
+                       MB_OK | MB_ICONEXCLAMATION);
+        else
+            std::cerr << "linvane: registry not saved: " << error << "\n";
+    });
 
     _DEVICE_INFO* lpdi = nullptr;
     CreateDeviceRecord(&lpdi, nullptr, 0, HKEY_LOCAL_MACHINE, device->path.c_str(),
@@ -85,7 +104,7 @@ int RunProps(Context& ctx, const std::string& arg, const UserOptions& options) {
     if (list.pages.empty()) {
         // A message the provider showed may have failed the script; lines left over for a
         // sheet that never came are no error of their own.
-        if (user->Failed())
+        if (user->Failed() && !InterruptSignal())
             std::cerr << "linvane: " << *user->Finish() << "\n";
         std::cerr << "linvane: " << arg << " (" << device->path
                   << ") gets no property page from liblinvprop.so\n";
@@ -100,9 +119,18 @@ int RunProps(Context& ctx, const std::string& arg, const UserOptions& options) {
                             uint32_t(list.pages.size()),
                             0,
                             list.pages.data()};
-    PropertySheet(&header); // what was applied is in the registry now
+    PropertySheet(&header); // what was applied is saved now
     if (auto failure = user->Finish()) {
-        std::cerr << "linvane: " << *failure << " (nothing was saved)\n";
+        if (!InterruptSignal())
+            std::cerr << "linvane: " << *failure
+                      << (ctx.SavedSomething() ? " (what was applied before is saved)"
+                                               : " (nothing was saved)")
+                      << "\n";
+        return kExitSystemError;
+    }
+    if (notSaved) {
+        if (user->Interactive()) // the message box is gone with the screen
+            std::cerr << "linvane: registry not saved: " << *notSaved << "\n";
         return kExitSystemError;
     }
     return kExitOk;
@@ -125,6 +153,8 @@ void AddPropsCommands(CLI::App& app, Context& ctx) {
                       "person at the terminal)");
     AddRecordOption(props, *options);
     props->callback([&ctx, device, options] {
+        ctx.editSession = true;
+        ctx.savesWhenApplied = true;
         ctx.run = [&ctx, device, options] { return RunProps(ctx, *device, *options); };
     });
 }

@@ -1,5 +1,7 @@
 #include "context.h"
 
+#include "interrupt.h"
+
 #include "linvhost/loader.h"
 
 #include <cstdlib>
@@ -34,29 +36,64 @@ Context::~Context() {
 }
 
 bool Context::OpenRegistry() {
+    namespace regdisk = linvhost::regdisk;
+    bool given = true;
     if (!registryOption.empty()) {
         registryPath_ = registryOption;
     } else if (const char* env = std::getenv("LINVANE_REGISTRY"); env && *env) {
         registryPath_ = env;
     } else {
         registryPath_ = DefaultRegistryPath();
+        given = false;
     }
+    std::error_code ec;
+    const bool exists = fs::exists(registryPath_, ec);
+    if (createsRegistry && exists) {
+        std::cerr << "linvane: " << registryPath_
+                  << ": a registry file is already there; nothing was changed\n";
+        return false;
+    }
+    regdisk::OpenOptions options;
+    options.access = readOnly      ? regdisk::Access::readOnly
+                     : editSession ? regdisk::Access::edit
+                                   : regdisk::Access::readWrite;
+    options.missing =
+        given && !createsRegistry ? regdisk::Missing::refuse : regdisk::Missing::useDefault;
+    options.holder = commandLine;
+    options.waitSeconds = waitSeconds;
+    options.onWait = [this](const std::string& holder) {
+        std::cerr << "linvane: waiting for " << registryPath_ << ": it is in use by " << holder
+                  << (waitSeconds >= 0 ? "" : " (--wait SECONDS bounds the wait)") << "\n";
+    };
+    options.stopWaiting = [] { return InterruptSignal() != 0; };
     std::string error;
-    session_ = linvhost::regdisk::RegistrySession::Open(
-        registryPath_, kDefaultRegistry, error,
-        readOnly ? linvhost::regdisk::Access::readOnly : linvhost::regdisk::Access::readWrite);
+    session_ = regdisk::RegistrySession::Open(registryPath_, kDefaultRegistry, error, options);
     if (!session_) {
-        std::cerr << "linvane: " << error << "\n";
+        std::cerr << "linvane: " << error;
+        if (given && !exists && !createsRegistry)
+            std::cerr << " (linvane --registry '" << registryPath_
+                      << "' reg init makes one from the built-in default)";
+        std::cerr << "\n";
         return false;
     }
     return true;
 }
 
-bool Context::SaveRegistry() {
+bool Context::SaveNow(std::string& error) {
+    error.clear();
     if (!session_)
         return true;
+    SaveUnderway underway;
+    const bool unsaved = session_->Unsaved();
+    const bool saved = session_->Save(error);
+    underway.Done(saved && unsaved);
+    savedSomething_ = savedSomething_ || (saved && unsaved);
+    return saved;
+}
+
+bool Context::SaveRegistry() {
     std::string error;
-    if (!session_->Save(error)) {
+    if (!SaveNow(error)) {
         std::cerr << "linvane: registry not saved: " << error << "\n";
         return false;
     }

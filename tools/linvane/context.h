@@ -29,15 +29,35 @@ class Context {
     std::function<int()> run;
     // False for commands that never touch the registry.
     bool needsRegistry = true;
-    // True for commands that only read the registry: they load it under a shared lock and
-    // never save it.
+    // True for commands that only read the registry: they load it without the lock, never
+    // wait, and create and save nothing.
     bool readOnly = false;
+    // True for commands that wait for a person (or a UI script) between load and save: they
+    // hold no lock meanwhile, and each save takes it and first checks that no other command
+    // changed the file since (when one did, nothing is saved).
+    bool editSession = false;
+    // True for commands that save at each applied sheet (SaveNow) and leave unsaved what is
+    // not applied when they end.
+    bool savesWhenApplied = false;
+    // True for the command that creates the registry file: refused when it exists.
+    bool createsRegistry = false;
+    // How long a changing command waits for another to let the registry go (--wait);
+    // negative: as long as it takes.
+    double waitSeconds = -1;
+    // The command line, written into the lock file for the commands that wait.
+    std::string commandLine;
 
-    // Resolves the registry path, locks and loads it (creating it from the embedded
-    // default on first use). Prints the reason and returns false on failure.
+    // Resolves the registry path and loads it: a missing file at the default place is the
+    // embedded default (written there by changing commands); a missing file at a path the
+    // user gave is refused. Prints the reason and returns false on failure.
     bool OpenRegistry();
     // Saves the registry if the command changed it; prints the reason on failure.
     bool SaveRegistry();
+    // A save in the middle of a dialog session (a sheet applied). False with the reason in
+    // `error` when nothing was saved.
+    bool SaveNow(std::string& error);
+    // True once a save of this command wrote the file.
+    bool SavedSomething() const { return savedSomething_; }
     const std::string& RegistryPath() const { return registryPath_; }
 
     // Loads a system library ("liblinvprop.so", "liblinvinst.so") from the folder of this
@@ -50,6 +70,7 @@ class Context {
 
   private:
     std::string registryPath_;
+    bool savedSomething_ = false;
     std::unique_ptr<linvhost::regdisk::RegistrySession> session_;
     std::map<std::string, HINSTANCE> libraries_;
 };

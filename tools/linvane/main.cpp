@@ -3,6 +3,7 @@
 // that holds the system's state.
 #include "commands.h"
 #include "context.h"
+#include "interrupt.h"
 
 #include <iostream>
 
@@ -22,6 +23,15 @@ int main(int argc, char** argv) {
     app.add_option("--registry", ctx.registryOption,
                    "Registry file (default: $LINVANE_REGISTRY, else "
                    "$XDG_STATE_HOME/linvane/registry.reg, created on first use)");
+
+    app.add_option("--wait", ctx.waitSeconds,
+                   "Seconds a changing command waits for another to let the registry go "
+                   "(default: as long as it takes)")
+        ->check(CLI::NonNegativeNumber)
+        ->default_str("")
+        ->option_text("SECONDS");
+    for (int i = 0; i < argc; ++i)
+        ctx.commandLine += (i ? " " : "") + std::string(i ? argv[i] : "linvane");
 
     linvane::AddRegCommands(app, ctx);
     linvane::AddCommCommands(app, ctx);
@@ -45,7 +55,11 @@ int main(int argc, char** argv) {
     if (ctx.needsRegistry && !ctx.OpenRegistry())
         return linvane::kExitSystemError;
     int status = ctx.run();
-    if (status == linvane::kExitOk && !ctx.readOnly && !ctx.SaveRegistry())
+    if (linvane::InterruptSignal() != 0) {
+        std::cerr << linvane::InterruptedLine();
+        return linvane::InterruptedStatus();
+    }
+    if (status == linvane::kExitOk && !ctx.readOnly && !ctx.savesWhenApplied && !ctx.SaveRegistry())
         status = linvane::kExitSystemError;
     return status;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -32,11 +33,14 @@ class Terminal {
 
     // Runs `command` in a 100 x 36 terminal of type `term`; "EXIT n" shows when it ends.
     void Start(const std::string& command, const std::string& term = "screen") {
-        std::string inner = "env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=" + term + " " + command +
-                            "; echo EXIT $?; sleep 120";
+        std::string inner =
+            "env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=" + term + " " + command +
+            "; echo EXIT \\$?; sleep 120"; // $? of the command, not of the shell that starts tmux
         CommandOutput(tmux_ + " new-session -d -x 100 -y 36 \"" + inner + "\"");
     }
     std::string Screen() { return CommandOutput(tmux_ + " capture-pane -p"); }
+    // The screen with the lines that wrapped joined again.
+    std::string Joined() { return CommandOutput(tmux_ + " capture-pane -p -J"); }
     // Waits until the screen shows `text`; false after 30 seconds without it.
     bool WaitFor(const std::string& text) {
         for (int i = 0; i < 300; ++i) {
@@ -215,6 +219,84 @@ TEST_F(TerminalSessionTest, TheAddressPromptOfAnInstallationIsWorkedAtTheTermina
     t.Keys("Enter"); // the address as offered
     ASSERT_TRUE(t.WaitFor("EXIT 0")) << t.Screen();
     EXPECT_NE(t.Screen().find("COM7"), std::string::npos) << t.Screen();
+}
+
+// Apply saves at once. Whatever then ends the session (Ctrl-C, SIGTERM, a kill), what was
+// applied is in the file, whole; Ctrl-C and SIGTERM give the terminal back, say what was
+// kept and exit 130 and 143, discarding the change not applied.
+TEST_F(TerminalSessionTest, WhatWasAppliedIsKeptWhateverEndsTheSession) {
+    struct Case {
+        const char* name;
+        int signal; // 0: Ctrl-C typed at the terminal
+        const char* exit;
+    };
+    const std::vector<Case> cases = {
+        {"ctrl-c", 0, "EXIT 130"},
+        {"sigterm", SIGTERM, "EXIT 143"},
+        {"sigkill", SIGKILL, "EXIT 137"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(registry_, std::ios::binary) << original_;
+        Terminal t(c.name);
+        t.Start(Linvane() + " props COM5");
+        ASSERT_TRUE(t.WaitFor(kPortSheet)) << t.Screen();
+        t.Keys("Down");
+        ASSERT_TRUE(t.WaitFor("14400")) << t.Screen();
+        t.Keys("BTab Space"); // Apply (the last control before the bit rate box): saved at once
+        bool saved = false;
+        for (int i = 0; i < 300 && !saved; ++i) {
+            saved = ReadFile(registry_) != original_;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_TRUE(saved) << t.Screen();
+        t.Keys("Tab Down"); // back to the bit rate box: a change that is not applied
+        ASSERT_TRUE(t.WaitFor("19200")) << t.Screen();
+        if (c.signal == 0) {
+            t.Keys("C-c");
+        } else {
+            // The session wrote its process id into the lock file when it saved.
+            const pid_t pid = std::stoi(ReadFile(registry_.string() + ".lock"));
+            ASSERT_EQ(::kill(pid, c.signal), 0);
+        }
+        ASSERT_TRUE(t.WaitFor(c.exit)) << t.Screen();
+        const std::string screen = t.Joined();
+        if (c.signal != SIGKILL) {
+            EXPECT_EQ(screen.find(kPortSheet), std::string::npos) << screen; // given back
+            EXPECT_NE(screen.find("linvane: interrupted: what was applied is saved in " +
+                                  registry_.string() + "; the rest is discarded"),
+                      std::string::npos)
+                << screen;
+        }
+        const std::string rate = CommandOutput(Linvane() + " comm get COM5");
+        EXPECT_NE(rate.find("BaudRate: 14400"), std::string::npos) << rate;
+    }
+}
+
+// A session that loaded the file before another command changed it refuses to overwrite
+// it: a message box says so, nothing is saved, and the command ends with status 1.
+TEST_F(TerminalSessionTest, ASessionDoesNotOverwriteAFileChangedMeanwhile) {
+    Terminal t("conflict");
+    t.Start(Linvane() + " props COM5");
+    ASSERT_TRUE(t.WaitFor(kPortSheet)) << t.Screen();
+    t.Keys("Down");
+    ASSERT_TRUE(t.WaitFor("14400")) << t.Screen();
+    int status = -1;
+    CommandOutput(Linvane() + " comm set COM6 --baud 300", &status);
+    ASSERT_EQ(status, 0);
+    const std::string changed = ReadFile(registry_);
+    t.Keys("BTab Space"); // Apply
+    ASSERT_TRUE(t.WaitFor("Not Saved")) << t.Screen();
+    EXPECT_NE(t.Screen().find("was changed by another command"), std::string::npos) << t.Screen();
+    t.Keys("Enter"); // answers the box
+    ASSERT_TRUE(t.WaitForRow("Not Saved", -1)) << t.Screen();
+    t.Keys("Escape");
+    ASSERT_TRUE(t.WaitFor("EXIT 1")) << t.Screen();
+    EXPECT_NE(t.Joined().find("linvane: registry not saved: " + registry_.string() +
+                              " was changed by another command"),
+              std::string::npos)
+        << t.Joined();
+    EXPECT_EQ(ReadFile(registry_), changed);
 }
 
 } // namespace
