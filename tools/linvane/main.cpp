@@ -3,6 +3,7 @@
 // that holds the system's state.
 #include "commands.h"
 #include "context.h"
+#include "version.h"
 
 #include <iostream>
 
@@ -23,6 +24,11 @@ int main(int argc, char** argv) {
                    "Registry file (default: $LINVANE_REGISTRY, else "
                    "$XDG_STATE_HOME/linvane/registry.reg, created on first use)");
 
+    int versionStatus = linvane::kExitOk;
+    app.set_version_flag(
+        "--version", [&] { return linvane::VersionReport(ctx, versionStatus); },
+        "Print the versions of the tool and of the libraries it loads, and exit");
+
     linvane::AddRegCommands(app, ctx);
     linvane::AddCommCommands(app, ctx);
     linvane::AddDeviceCommands(app, ctx);
@@ -36,6 +42,9 @@ int main(int argc, char** argv) {
         return app.exit(e);
     } catch (const CLI::CallForAllHelp& e) {
         return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        std::cout << e.what() << "\n";
+        return versionStatus;
     } catch (const CLI::ParseError& e) {
         app.exit(e);
         return linvane::kExitUsage;
