@@ -30,6 +30,14 @@ std::string ProgramFolder() {
     return ec ? std::string(".") : exe.parent_path().string();
 }
 
+std::string LibraryPath(const std::string& file) {
+    fs::path beside = fs::path(ProgramFolder()) / file;
+    std::error_code ec;
+    if (fs::exists(beside, ec))
+        return beside.string();
+    return (fs::path(ProgramFolder()) / LINV_LIBDIR_FROM_BIN / file).lexically_normal().string();
+}
+
 Context::~Context() {
     for (auto& [file, lib] : libraries_)
         FreeLibrary(lib);
@@ -103,7 +111,7 @@ bool Context::SaveRegistry() {
 HINSTANCE Context::Library(const std::string& file) {
     if (auto it = libraries_.find(file); it != libraries_.end())
         return it->second;
-    std::string path = ProgramFolder() + "/" + file;
+    std::string path = LibraryPath(file);
     HINSTANCE lib = LoadLibrary(path.c_str());
     if (!lib) {
         std::cerr << "linvane: cannot load " << path << "\n";

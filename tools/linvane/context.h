@@ -18,6 +18,11 @@ enum ExitStatus : int {
     kExitUsage = 2,       // the command line was wrong
 };
 
+// The system libraries the tool loads: the property-page and comm-configuration provider,
+// and the class installer.
+inline constexpr const char kProviderLibrary[] = "liblinvprop.so";
+inline constexpr const char kInstallerLibrary[] = "liblinvinst.so";
+
 class Context {
   public:
     ~Context();
@@ -60,13 +65,13 @@ class Context {
     bool SavedSomething() const { return savedSomething_; }
     const std::string& RegistryPath() const { return registryPath_; }
 
-    // Loads a system library ("liblinvprop.so", "liblinvinst.so") from the folder of this
-    // program once; prints the reason and returns null on failure.
+    // Loads a system library ("liblinvprop.so", "liblinvinst.so") from LibraryPath once;
+    // prints the reason and returns null on failure.
     HINSTANCE Library(const std::string& file);
     // Address of an exported entry point of a library, or null (with a message).
     void* Entry(const std::string& file, const char* exportName);
-    void* ProviderEntry(const char* exportName) { return Entry("liblinvprop.so", exportName); }
-    void* InstallerEntry(const char* exportName) { return Entry("liblinvinst.so", exportName); }
+    void* ProviderEntry(const char* exportName) { return Entry(kProviderLibrary, exportName); }
+    void* InstallerEntry(const char* exportName) { return Entry(kInstallerLibrary, exportName); }
 
   private:
     std::string registryPath_;
@@ -75,8 +80,11 @@ class Context {
     std::map<std::string, HINSTANCE> libraries_;
 };
 
-// Folder of the running program (where the libraries and the help file lie).
+// Folder of the running program.
 std::string ProgramFolder();
+// Path of system library `file` ("liblinvprop.so"): beside the program in the build
+// folder, else in the library folder of an installed tree (../lib/linvane from the program).
+std::string LibraryPath(const std::string& file);
 // The registry the tool creates on first use: a machine with two built-in serial ports.
 extern const char kDefaultRegistry[];
 

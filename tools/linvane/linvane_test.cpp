@@ -681,4 +681,50 @@ TEST_F(LinvaneTest, CommDialogHandsBackTheDcbAndNeverWritesTheFile) {
     EXPECT_EQ(notOurs.err, "linvane: 8: COM1 is not a port of an adapter\n");
 }
 
+TEST_F(LinvaneTest, VersionNamesTheToolAndEachLibraryWhereverTheLibrariesLie) {
+    const std::string tool = "linvane 1.0.10.0\n";
+    const std::string libraries =
+        "liblinvprop.so 1.0.10.0 LINVPROP \"Zelkor Linvane Property Sheet Provider\"\n"
+        "liblinvinst.so 1.0.10.0 LINVINST \"Zelkor Linvane Class Installer\"\n";
+    Result built = Run("--version", false);
+    EXPECT_EQ(built.status, 0) << built.err;
+    EXPECT_EQ(built.out, tool + libraries);
+
+    // A copy of the tool (with the host library it links, found beside it) whose system
+    // libraries lie where an installed tree keeps them, or nowhere.
+    struct Case {
+        const char* layout;
+        bool installed;
+        int status;
+        std::string out;
+    };
+    const Case cases[] = {{"installed tree", true, 0, tool + libraries},
+                          {"no libraries", false, 1, tool}};
+    const fs::path bin = fs::path(LINV_BIN_DIR);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout);
+        fs::path prefix = dir_ / c.layout;
+        fs::create_directories(prefix / "bin");
+        fs::create_directories(prefix / "lib" / "linvane");
+        for (const char* file : {"linvane", "liblinvhost.so"})
+            fs::copy_file(bin / file, prefix / "bin" / file);
+        if (c.installed)
+            for (const char* file : {"liblinvprop.so", "liblinvinst.so"})
+                fs::copy_file(bin / file, prefix / "lib" / "linvane" / file);
+        int status = -1;
+        std::string out = linvane::testing::CommandOutput(
+            "'" + (prefix / "bin" / "linvane").string() + "' --version 2>'" +
+                (dir_ / "err.txt").string() + "'",
+            &status);
+        std::string err = ReadFile(dir_ / "err.txt");
+        EXPECT_EQ(status, c.status) << err;
+        EXPECT_EQ(out, c.out);
+        for (const char* file : {"liblinvprop.so", "liblinvinst.so"}) {
+            std::string missing =
+                "cannot load " + (prefix / "lib" / "linvane" / file).lexically_normal().string();
+            EXPECT_EQ(err.find(missing) != std::string::npos, !c.installed) << err;
+        }
+    }
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include "commands.h"
 #include "context.h"
 #include "interrupt.h"
+#include "version.h"
 
 #include <iostream>
 
@@ -22,7 +23,7 @@ int main(int argc, char** argv) {
     app.fallthrough();
     app.add_option("--registry", ctx.registryOption,
                    "Registry file (default: $LINVANE_REGISTRY, else "
-                   "$XDG_STATE_HOME/linvane/registry.reg, created on first use)");
+                   "$XDG_STATE_HOME/linvane/registry.reg, which changing commands create on first use)");
 
     app.add_option("--wait", ctx.waitSeconds,
                    "Seconds a changing command waits for another to let the registry go "
@@ -32,6 +33,10 @@ int main(int argc, char** argv) {
         ->option_text("SECONDS");
     for (int i = 0; i < argc; ++i)
         ctx.commandLine += (i ? " " : "") + std::string(i ? argv[i] : "linvane");
+    int versionStatus = linvane::kExitOk;
+    app.set_version_flag(
+        "--version", [&] { return linvane::VersionReport(ctx, versionStatus); },
+        "Print the versions of the tool and of the libraries it loads, and exit");
 
     linvane::AddRegCommands(app, ctx);
     linvane::AddCommCommands(app, ctx);
@@ -46,6 +51,9 @@ int main(int argc, char** argv) {
         return app.exit(e);
     } catch (const CLI::CallForAllHelp& e) {
         return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        std::cout << e.what() << "\n";
+        return versionStatus;
     } catch (const CLI::ParseError& e) {
         app.exit(e);
         return linvane::kExitUsage;
