@@ -4,6 +4,8 @@
 #include "comm.h"
 #include "framework.h"
 
+#include <algorithm>
+
 _BaudText ReadBaudText(HWND hDlg, int32_t id) {
     _BaudText t{0, 1, 0};
     if (GetWindowTextLength(GetDlgItem(hDlg, id)) >= kBaudTextMax) {
@@ -14,8 +16,10 @@ _BaudText ReadBaudText(HWND hDlg, int32_t id) {
     char text[kBaudTextMax] = "";
     GetDlgItemText(hDlg, id, text, sizeof text);
     const char* p = text;
+    uint64_t value = 0;
     for (; *p >= '0' && *p <= '9'; ++p)
-        t.value = t.value * 10u + uint32_t(*p - '0');
+        value = std::min<uint64_t>(value * 10u + uint64_t(*p - '0'), 0xFFFFFFFFu);
+    t.value = uint32_t(value);
     t.allDigits = *p == '\0';
     return t;
 }
