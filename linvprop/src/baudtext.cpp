@@ -3,8 +3,7 @@
 
 #include "comm.h"
 #include "framework.h"
-
-#include <algorithm>
+#include "netaddress.h"
 
 _BaudText ReadBaudText(HWND hDlg, int32_t id) {
     _BaudText t{0, 1, 0};
@@ -16,10 +15,7 @@ _BaudText ReadBaudText(HWND hDlg, int32_t id) {
     char text[kBaudTextMax] = "";
     GetDlgItemText(hDlg, id, text, sizeof text);
     const char* p = text;
-    uint64_t value = 0;
-    for (; *p >= '0' && *p <= '9'; ++p)
-        value = std::min<uint64_t>(value * 10u + uint64_t(*p - '0'), 0xFFFFFFFFu);
-    t.value = uint32_t(value);
+    t.value = LeadingDecimal(text, &p);
     t.allDigits = *p == '\0';
     return t;
 }
