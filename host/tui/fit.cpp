@@ -1,4 +1,5 @@
 #include "fit.h"
+#include "linvhost/styles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,7 +75,7 @@ bool Wraps(const ControlView& c, int32_t baseX, int32_t baseY) {
            (plain.find('\n') != std::string::npos || int(Width(plain)) * baseX > w);
 }
 
-int Cells(int32_t a, int32_t b, const std::map<int32_t, int>& pos) {
+int Span(int32_t a, int32_t b, const std::map<int32_t, int>& pos) {
     return pos.at(b) - pos.at(a);
 }
 
@@ -133,6 +134,17 @@ Fit FitControls(const std::vector<ControlView>& controls, int32_t width, int32_t
         box[i] = {r.left, r.top, std::max(r.right, r.left + 1), std::max(r.bottom, r.top + 1)};
         wraps[i] = Wraps(c, baseX, baseY);
         oneRow[i] = OneRow(c, baseX, baseY);
+        // A centred or right-aligned label of one row stands where its text is drawn.
+        const uint32_t align = c.style & SS_TYPEMASK;
+        if (c.kind == ControlKind::Static && oneRow[i] &&
+            (align == SS_CENTER || align == SS_RIGHT)) {
+            int u = -1;
+            int32_t text = int32_t(Width(StripMnemonic(c.text, u))) * baseX;
+            if (text < r.right - r.left) {
+                box[i].left = align == SS_RIGHT ? r.right - text : (r.left + r.right - text) / 2;
+                box[i].right = box[i].left + text;
+            }
+        }
     }
     // Controls of one row that share a line of the template (the middle of one within the
     // first's extent) share its top and bottom, so that they land on one row.
@@ -156,6 +168,12 @@ Fit FitControls(const std::vector<ControlView>& controls, int32_t width, int32_t
         }
         k = end;
     }
+
+    // On one line, a control that runs into the next one ends where that one begins.
+    for (size_t a : byTop)
+        for (size_t b : byTop)
+            if (box[a].top == box[b].top && box[a].left < box[b].left && box[b].left < box[a].right)
+                box[a].right = box[b].left;
 
     auto overlapsRows = [&](size_t a, size_t b) {
         return box[a].top < box[b].bottom && box[b].top < box[a].bottom;
@@ -204,7 +222,7 @@ Fit FitControls(const std::vector<ControlView>& controls, int32_t width, int32_t
     for (size_t i = 0; i < n; ++i) {
         ys.push_back(box[i].top);
         ys.push_back(box[i].bottom);
-        int cols = Cells(box[i].left, box[i].right, col);
+        int cols = Span(box[i].left, box[i].right, col);
         int ideal = int((box[i].bottom - box[i].top + baseY / 2) / baseY);
         if (oneRow[i])
             tall[i] = 1;
@@ -242,9 +260,9 @@ Fit FitControls(const std::vector<ControlView>& controls, int32_t width, int32_t
     for (size_t i = 0; i < n; ++i) {
         Cells c;
         c.col = col.at(box[i].left);
-        c.cols = Cells(box[i].left, box[i].right, col);
+        c.cols = Span(box[i].left, box[i].right, col);
         c.row = row.at(box[i].top);
-        c.rows = oneRow[i] ? 1 : Cells(box[i].top, box[i].bottom, row);
+        c.rows = oneRow[i] ? 1 : Span(box[i].top, box[i].bottom, row);
         fit.cells.push_back(c);
     }
     return fit;

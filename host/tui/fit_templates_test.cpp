@@ -2,7 +2,6 @@
 // 132 x 43: inside the screen, every text whole, no two controls on the same cells, and
 // what stood left of, above or on the line of another control in the template still does.
 #include "fit.h"
-#include "leak_check.h"
 #include "linvhost/loader.h"
 #include "linvhost/propsheet.h"
 #include "linvhost/resourceset.h"
@@ -10,6 +9,7 @@
 #include "linvhost/user.h"
 #include "linvhost/windowview.h"
 #include "placement.h"
+#include "testsupport/leak_check.h"
 
 #include <gtest/gtest.h>
 
@@ -58,9 +58,7 @@ int TextCols(const ControlView& c) {
             text = std::max(text, int(Width(e.text)));
         return text + 2;
     }
-    if (c.kind == ControlKind::Static && c.text.find('\n') == std::string::npos)
-        return text; // one row, or wrapped: checked by its rows below
-    return 1;
+    return c.kind == ControlKind::Static ? 1 : text; // a label: its lines, checked below
 }
 
 bool Overlap(const Cells& a, const Cells& b) {
@@ -122,10 +120,15 @@ std::vector<std::string> Faults(HWND waiting, ScreenSize screen) {
         if (at[i].cols < TextCols(c))
             faults.push_back(Name(c) + " cut: " + std::to_string(at[i].cols) + " cells for " +
                              std::to_string(TextCols(c)));
-        if (c.kind == ControlKind::Static && at[i].rows > 1) {
+        if (c.kind == ControlKind::Static) {
             int u = -1;
-            if (int(Wrap(StripMnemonic(c.text, u), at[i].cols).size()) > at[i].rows)
-                faults.push_back(Name(c) + " cut: its lines do not fit");
+            std::vector<std::string> lines = Wrap(StripMnemonic(c.text, u), at[i].cols);
+            for (const std::string& l : lines)
+                if (int(Width(l)) > at[i].cols)
+                    faults.push_back(Name(c) + " cut: a word wider than its cells");
+            if (int(lines.size()) > at[i].rows)
+                faults.push_back(Name(c) + " cut: " + std::to_string(lines.size()) + " lines in " +
+                                 std::to_string(at[i].rows) + " rows");
         }
         for (size_t j = 0; j < cs.size(); ++j) {
             if (i == j)

@@ -34,6 +34,9 @@ struct Origin {
     std::vector<Placed> placed;
 };
 
+// The cells of a drop-down combo box's drop mark (the right end of its box).
+inline constexpr int kDropMarkCols = 2;
+
 // A rectangle in dialog pixels as cells. A control keeps at least one cell each way.
 Cells ToCells(const RECT& px, int32_t baseX, int32_t baseY);
 

@@ -39,8 +39,6 @@ std::string TabLabel(const PageView& page);
 // template's rectangle in cells; for a combo box only the closed box, the rest of its
 // rectangle being the room its list opens into.
 Cells PlaceControl(const ControlView& control, const Origin& origin);
-// The cells of a drop-down combo box's drop mark (the right end of its box).
-inline constexpr int kDropMarkCols = 2;
 
 // An open drop-down list: a frame below the box; entries from `first` on, one a row, in
 // `entries`.
