@@ -265,7 +265,7 @@ std::string KeyLine(HWND enter) {
             what.pop_back();
     }
     return " Enter " + what +
-           "  Tab/S-Tab move  Esc Cancel  Space press  Alt+letter go  F4 open list  F1 Help";
+           "  Esc Cancel  Tab/S-Tab move  Space press  F1 Help  Alt+letter go  F4 list";
 }
 
 } // namespace
