@@ -10,6 +10,7 @@
 #include "linvhost/windowview.h"
 #include "placement.h"
 #include "testsupport/leak_check.h"
+#include "testsupport/probe_user.h"
 
 #include <gtest/gtest.h>
 
@@ -17,24 +18,9 @@
 
 using namespace linvhost;
 using namespace linvhost::tui;
+using testutil::ProbeUser;
 
 namespace {
-
-class ProbeUser : public User {
-  public:
-    explicit ProbeUser(std::function<void(HWND)> look) : look_(std::move(look)), install_(*this) {}
-    bool Act(HWND waiting) override {
-        look_(waiting);
-        return false;
-    }
-    int Answer(const std::string&, const std::string&, UINT) override { return 0; }
-    void Record(const std::string&) override {}
-    bool Failed() const override { return false; }
-
-  private:
-    std::function<void(HWND)> look_;
-    UserInstallation install_;
-};
 
 int16_t NeutralProc(HWND, UINT msg, WPARAM, LPARAM) {
     return msg == WM_INITDIALOG ? 1 : 0;

@@ -30,14 +30,17 @@ TEST(FitTest, TextStaysWholeAndNeighboursKeepTheirPlaces) {
         int cols, rows;
         bool fits;
     };
+    // At the least: the label's 16 cells and a space, but the button's 18 cells below it
+    // end where the drop-down begins (unit 44), so that one begins at 18 and takes 6 + 2;
+    // one row each.
     const Row rows[] = {{"room to spare", 80, 24, true},
-                        {"just the room needed", 28, 3, true},
-                        {"too narrow", 27, 24, false},
-                        {"too low", 80, 2, false}};
+                        {"just the room needed", 26, 2, true},
+                        {"too narrow", 25, 24, false},
+                        {"too low", 80, 1, false}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         Fit f = FitControls(cs, 88, 40, 4, 8, r.cols, r.rows);
-        EXPECT_EQ(f.fits, r.fits);
+        EXPECT_EQ(f.fits, r.fits) << f.cols << " x " << f.rows;
         ASSERT_EQ(f.cells.size(), 3u);
         EXPECT_GE(f.cells[0].cols, 16);                                  // label whole
         EXPECT_GE(f.cells[1].cols, 6 + kDropMarkCols);                   // widest entry
@@ -72,7 +75,8 @@ TEST(FitTest, AGroupBoxKeepsItsContentsInsideItsFrameWhenSqueezed) {
         EXPECT_LT(c.col + c.cols, g.col + g.cols);
         EXPECT_GE(b.row, g.row + g.rows);
     }
-    EXPECT_FALSE(FitControls(cs, 108, 140, 4, 8, 80, 4).fits); // frame, box, frame, button
+    EXPECT_TRUE(FitControls(cs, 108, 140, 4, 8, 80, 4).fits); // frame, box, frame, button
+    EXPECT_FALSE(FitControls(cs, 108, 140, 4, 8, 80, 3).fits);
 }
 
 } // namespace
