@@ -11,6 +11,7 @@ mkdir -p "$out"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export LINVANE_REGISTRY=$work/registry.reg
+"$bin/linvane" reg init > /dev/null
 
 # run NAME ARGS...: runs linvane with the UI script read from standard input, written
 # to $work/NAME.ui; the transcript goes to $work/NAME.log.

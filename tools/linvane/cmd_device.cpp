@@ -3,12 +3,14 @@
 // (liblinvinst.so) through its exported entry point, as the platform would.
 #include "commands.h"
 #include "device_actions.h"
+#include "interrupt.h"
 #include "inventory.h"
 
 #include "linvhost/devices.h"
 #include "linvhost/devinst.h"
 #include "linvhost/regstore.h"
 #include "linvhost/ui.h"
+#include "netaddress.h"
 #include "reglayout.h"
 #include "script.h"
 #include "script/language.h"
@@ -25,30 +27,6 @@ namespace {
 
 namespace reg = linvhost::reg;
 using ClassInstallProc = uint16_t (*)(uint16_t, _DEVICE_INFO*);
-
-// Four decimal octets 0-255, or nullopt.
-std::optional<uint32_t> ParseIp(const std::string& text) {
-    uint32_t ip = 0;
-    int octets = 0;
-    size_t pos = 0;
-    while (octets < 4) {
-        size_t start = pos;
-        uint32_t value = 0;
-        while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9' && pos - start < 3)
-            value = value * 10 + uint32_t(text[pos++] - '0');
-        if (pos == start || value > 255)
-            return std::nullopt;
-        ip = ip << 8 | value;
-        if (++octets < 4) {
-            if (pos >= text.size() || text[pos] != '.')
-                return std::nullopt;
-            ++pos;
-        }
-    }
-    if (pos != text.size())
-        return std::nullopt;
-    return ip;
-}
 
 struct InstallArgs {
     std::string model;
@@ -71,7 +49,7 @@ std::string PromptScript(const InstallArgs& a) {
     };
     std::string s = script::Comment("answers to the address prompt, from the command line") + "\n";
     if (a.ip) {
-        uint32_t ip = *ParseIp(*a.ip);
+        uint32_t ip = *ParseIpAddress(*a.ip);
         const int32_t boxes[4] = {kDP_Ctrl_IpOctet1, kDP_Ctrl_IpOctet2, kDP_Ctrl_IpOctet3,
                                   kDP_Ctrl_IpOctet4};
         for (int i = 0; i < 4; ++i)
@@ -103,13 +81,16 @@ int RunInstall(Context& ctx, const InstallArgs& a) {
                            a.json ? std::cerr : std::cout, chosen);
     if (!user)
         return chosen;
+    if (ctx.editSession)
+        CatchInterrupts(user->Interactive(), ctx.RegistryPath());
 
     std::string path;
     const InstallOutcome outcome = InstallAdapter(ctx, model, path);
     if (outcome == InstallOutcome::failed)
         return kExitSystemError;
     if (auto error = user->Finish()) {
-        std::cerr << "linvane: " << *error << "\n";
+        if (!InterruptSignal())
+            std::cerr << "linvane: " << *error << "\n";
         return kExitSystemError;
     }
     if (outcome == InstallOutcome::cancelled) {
@@ -206,19 +187,23 @@ void AddDeviceCommands(CLI::App& app, Context& ctx) {
         ->required();
     auto* ip = install->add_option("--ip", args->ip, "The adapter's IP address, A.B.C.D");
     auto* port = install->add_option("--tcp-port", args->tcpPort, "The adapter's TCP port")
-                     ->check(CLI::Range(1u, 65535u));
+                     ->check(CLI::Range(kMinTcpPort, kMaxTcpPort));
     install->add_option("--script", args->user.script, "UI script that answers the address prompt")
         ->excludes(ip)
         ->excludes(port);
     AddRecordOption(install, args->user);
     install->add_flag("--json", args->json, "Print the installed adapter as JSON");
     install->callback([&ctx, args] {
-        if (args->ip && !ParseIp(*args->ip))
+        if (args->ip && !ParseIpAddress(*args->ip))
             throw CLI::ValidationError("--ip",
                                        "'" + *args->ip + "' is not four decimal octets 0-255");
         if (!FindModel(args->model))
             throw CLI::ValidationError("MODEL", "unknown model '" + args->model +
                                                     "' (linvane models lists them)");
+        // A person or a UI script answers the prompt: no lock is held meanwhile, and the
+        // save checks that no other command changed the file since it was loaded.
+        ctx.editSession =
+            args->user.script || (!args->ip && !args->tcpPort && linvhost::tui::OnTerminal());
         ctx.run = [&ctx, args] { return RunInstall(ctx, *args); };
     });
 

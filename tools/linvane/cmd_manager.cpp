@@ -1,8 +1,12 @@
 // linvane manager: the Device Manager home screen, for a person at a terminal or for a UI
-// script. `linvane` with no command opens it when a person is there.
+// script. `linvane` with no command opens it when a person is there. The registry is
+// loaded without the lock while the person works; each completed action and each sheet's
+// OK and Apply is saved at once.
 #include "commands.h"
+#include "interrupt.h"
 #include "manager.h"
 #include "script.h"
+#include "session_saving.h"
 
 #include <iostream>
 
@@ -15,12 +19,18 @@ int RunManagerCommand(Context& ctx, const UserOptions& options) {
     auto user = ChooseUser(options, "", "", false, std::cout, status);
     if (!user)
         return status;
-    RunManager(ctx);
+    CatchInterrupts(user->Interactive(), ctx.RegistryPath());
+    SessionSaving saving(ctx, user->Interactive());
+    RunManager(ctx, saving);
     if (auto failure = user->Finish()) {
-        std::cerr << "linvane: " << *failure << " (each action completed before was saved)\n";
+        if (!InterruptSignal())
+            std::cerr << "linvane: " << *failure
+                      << (ctx.SavedSomething() ? " (each action completed before was saved)"
+                                               : " (nothing was saved)")
+                      << "\n";
         return kExitSystemError;
     }
-    return kExitOk;
+    return saving.EndRefused() ? kExitSystemError : kExitOk;
 }
 
 } // namespace
@@ -30,6 +40,8 @@ bool PersonIsThere() {
 }
 
 void OpenManager(Context& ctx, const UserOptions& options) {
+    ctx.editSession = true;
+    ctx.savesWhenApplied = true;
     ctx.run = [&ctx, options] { return RunManagerCommand(ctx, options); };
 }
 

@@ -1,11 +1,14 @@
 // linvane props: the tool as the platform's Device Manager. It builds the device record of
 // a port or an adapter, asks the property-page provider (liblinvprop.so) for the device's
 // pages through its exported entry point, and runs the sheet of the pages it was given
-// under a UI script.
+// under a UI script. The registry is loaded without the lock while the person works, and
+// saved at each OK and Apply.
 #include "commands.h"
 #include "device_actions.h"
+#include "interrupt.h"
 #include "inventory.h"
 #include "script.h"
+#include "session_saving.h"
 
 #include "linvhost/devinst.h"
 #include "linvhost/propsheet.h"
@@ -65,6 +68,8 @@ int RunProps(Context& ctx, const std::string& arg, const UserOptions& options) {
     auto user = ChooseUser(options, "", "", false, std::cout, status);
     if (!user)
         return status;
+    CatchInterrupts(user->Interactive(), ctx.RegistryPath());
+    SessionSaving saving(ctx, user->Interactive());
 
     const SheetOutcome outcome = ShowDeviceSheet(ctx, *device);
     if (outcome == SheetOutcome::failed)
@@ -72,17 +77,21 @@ int RunProps(Context& ctx, const std::string& arg, const UserOptions& options) {
     if (outcome == SheetOutcome::noPages) {
         // A message the provider showed may have failed the script; lines left over for a
         // sheet that never came are no error of their own.
-        if (user->Failed())
+        if (user->Failed() && !InterruptSignal())
             std::cerr << "linvane: " << *user->Finish() << "\n";
         std::cerr << "linvane: " << arg << " (" << device->path
                   << ") gets no property page from liblinvprop.so\n";
         return kExitSystemError;
     }
     if (auto failure = user->Finish()) {
-        std::cerr << "linvane: " << *failure << " (nothing was saved)\n";
+        if (!InterruptSignal())
+            std::cerr << "linvane: " << *failure
+                      << (ctx.SavedSomething() ? " (what was applied before is saved)"
+                                               : " (nothing was saved)")
+                      << "\n";
         return kExitSystemError;
     }
-    return kExitOk;
+    return saving.EndRefused() ? kExitSystemError : kExitOk;
 }
 
 } // namespace
@@ -112,7 +121,7 @@ SheetOutcome ShowDeviceSheet(Context& ctx, const DeviceRef& device) {
                             uint32_t(list.pages.size()),
                             0,
                             list.pages.data()};
-    PropertySheet(&header); // what was applied is in the registry now
+    PropertySheet(&header); // each OK and Apply told the caller's listener
     return SheetOutcome::closed;
 }
 
@@ -131,6 +140,8 @@ void AddPropsCommands(CLI::App& app, Context& ctx) {
                       "person at the terminal)");
     AddRecordOption(props, *options);
     props->callback([&ctx, device, options] {
+        ctx.editSession = true;
+        ctx.savesWhenApplied = true;
         ctx.run = [&ctx, device, options] { return RunProps(ctx, *device, *options); };
     });
 }

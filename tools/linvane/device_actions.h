@@ -2,7 +2,8 @@
 // remove one. The single commands (props, install, remove) and the home screen (manager)
 // both call these, so that a device is handled the same way from either. Each runs its
 // dialogs under the user installed now (a UI script or the terminal) and changes only the
-// registry in memory; saving is the caller's.
+// registry in memory; saving is the caller's (session_saving.h: a sheet's OK and Apply
+// are saved as they happen).
 #pragma once
 
 #include "context.h"

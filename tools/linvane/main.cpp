@@ -3,6 +3,8 @@
 // that holds the system's state.
 #include "commands.h"
 #include "context.h"
+#include "interrupt.h"
+#include "version.h"
 
 #include "linvhost/resourceset.h"
 
@@ -23,9 +25,23 @@ int main(int argc, char** argv) {
     // Options of the program (--registry) are also taken after a command and its
     // arguments: each command, created below, hands options it does not know to its parent.
     app.fallthrough();
-    app.add_option("--registry", ctx.registryOption,
-                   "Registry file (default: $LINVANE_REGISTRY, else "
-                   "$XDG_STATE_HOME/linvane/registry.reg, created on first use)");
+    app.add_option(
+        "--registry", ctx.registryOption,
+        "Registry file (default: $LINVANE_REGISTRY, else "
+        "$XDG_STATE_HOME/linvane/registry.reg, which changing commands create on first use)");
+
+    app.add_option("--wait", ctx.waitSeconds,
+                   "Seconds a changing command waits for another to let the registry go "
+                   "(default: as long as it takes)")
+        ->check(CLI::NonNegativeNumber)
+        ->default_str("")
+        ->option_text("SECONDS");
+    for (int i = 0; i < argc; ++i)
+        ctx.commandLine += (i ? " " : "") + std::string(i ? argv[i] : "linvane");
+    int versionStatus = linvane::kExitOk;
+    app.set_version_flag(
+        "--version", [&] { return linvane::VersionReport(ctx, versionStatus); },
+        "Print the versions of the tool and of the libraries it loads, and exit");
 
     linvane::AddRegCommands(app, ctx);
     linvane::AddCommCommands(app, ctx);
@@ -41,6 +57,9 @@ int main(int argc, char** argv) {
         return app.exit(e);
     } catch (const CLI::CallForAllHelp& e) {
         return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        std::cout << e.what() << "\n";
+        return versionStatus;
     } catch (const CLI::ParseError& e) {
         app.exit(e);
         return linvane::kExitUsage;
@@ -58,7 +77,11 @@ int main(int argc, char** argv) {
     if (ctx.needsRegistry && !ctx.OpenRegistry())
         return linvane::kExitSystemError;
     int status = ctx.run();
-    if (status == linvane::kExitOk && !ctx.readOnly && !ctx.SaveRegistry())
+    if (linvane::InterruptSignal() != 0) {
+        std::cerr << linvane::InterruptedLine();
+        return linvane::InterruptedStatus();
+    }
+    if (status == linvane::kExitOk && !ctx.readOnly && !ctx.savesWhenApplied && !ctx.SaveRegistry())
         status = linvane::kExitSystemError;
     return status;
 }

@@ -24,6 +24,7 @@ constexpr int16_t kStripColumns = 1;
 
 struct _MG_ViewClass {
     Context* ctx = nullptr;
+    SessionSaving* saving = nullptr;
     HWND hWnd = nullptr;
     std::vector<ManagerRow> rows;
     _HierDrawStruct hierDraw{};
@@ -83,9 +84,7 @@ void MG_Ctrl_OnProperties(_MG_ViewClass* self) {
                    ToolString(kCaptionDevices).c_str(), MB_OK | MB_ICONINFORMATION);
         return;
     }
-    // What OK or Apply stored; a cancelled sheet stored nothing and the save finds nothing.
-    if (outcome == SheetOutcome::closed)
-        SaveCompletedAction(*self->ctx, self->hWnd);
+    // What OK or Apply stored was saved as each happened.
     MG_Ctrl_Refill(self);
 }
 
@@ -93,7 +92,7 @@ void MG_Ctrl_OnAddAdapter(_MG_ViewClass* self) {
     std::string path;
     if (!RunAddAdapter(*self->ctx, self->hWnd, path))
         return;
-    SaveCompletedAction(*self->ctx, self->hWnd);
+    self->saving->SaveNow();
     ManagerRow added;
     added.kind = RowKind::adapter;
     added.path = path;
@@ -110,12 +109,12 @@ void MG_Ctrl_OnRemove(_MG_ViewClass* self) {
                    MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     if (RemoveAdapter(*self->ctx, row->path))
-        SaveCompletedAction(*self->ctx, self->hWnd);
+        self->saving->SaveNow();
     MG_Ctrl_Refill(self);
 }
 
 void MG_Ctrl_OnCheck(_MG_ViewClass* self) {
-    RunCheck(*self->ctx, self->hWnd);
+    RunCheck(*self->saving, self->hWnd);
     MG_Ctrl_Refill(self);
 }
 
@@ -211,17 +210,10 @@ std::string ToolString(uint16_t id, const std::string& arg1, const std::string& 
     return out;
 }
 
-bool SaveCompletedAction(Context& ctx, HWND owner) {
-    if (ctx.SaveRegistry())
-        return true;
-    MessageBox(owner, ToolString(kMsgNotSaved).c_str(), ToolString(kCaptionDevices).c_str(),
-               MB_OK | MB_ICONEXCLAMATION);
-    return false;
-}
-
-intptr_t RunManager(Context& ctx) {
+intptr_t RunManager(Context& ctx, SessionSaving& saving) {
     auto* view = new _MG_ViewClass;
     view->ctx = &ctx;
+    view->saving = &saving;
     // The picture strip of the tree is the tool's own bitmap; rows drawn without it still
     // show their lines and texts.
     HierDraw_DrawInit(&view->hierDraw, gHInstance, kBitmapTree, kStripRows, kStripColumns, 1, 1);

@@ -7,17 +7,15 @@
 #pragma once
 
 #include "context.h"
+#include "session_saving.h"
 
 namespace linvane {
 
 // Runs the home screen under the user installed now, until it is closed. Its templates,
 // strings and picture strip are the program's own resources (gHInstance). Returns the
-// dialog's result (IDCANCEL once closed, -1 when it could not be shown).
-intptr_t RunManager(Context& ctx);
-
-// Saves what a completed action changed, at once: the one place where the home screen and
-// its dialogs save. Tells the person when the file could not be written.
-bool SaveCompletedAction(Context& ctx, HWND owner);
+// dialog's result (IDCANCEL once closed, -1 when it could not be shown). Each completed
+// action is saved through `saving` at once, and each sheet it opens at its OK and Apply.
+intptr_t RunManager(Context& ctx, SessionSaving& saving);
 
 // Loads string `id` of the tool's resources with %1, %2 replaced by the arguments.
 std::string ToolString(uint16_t id, const std::string& arg1 = {}, const std::string& arg2 = {});

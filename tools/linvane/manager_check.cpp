@@ -13,7 +13,7 @@ namespace {
 
 struct _CK_ViewClass {
     HWND hWnd = nullptr;
-    Context* ctx = nullptr;
+    SessionSaving* saving = nullptr;
     DoctorReport report;
 };
 
@@ -48,7 +48,7 @@ void CK_Ctrl_Fill(_CK_ViewClass* self) {
 
 void CK_Ctrl_OnFix(_CK_ViewClass* self) {
     if (MendRegistry(self->report) > 0)
-        SaveCompletedAction(*self->ctx, self->hWnd);
+        self->saving->SaveNow();
     CK_Ctrl_Fill(self);
 }
 
@@ -75,9 +75,9 @@ int16_t CK_Ctrl_DialogProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 } // namespace
 
-void RunCheck(Context& ctx, HWND owner) {
+void RunCheck(SessionSaving& saving, HWND owner) {
     auto* view = new _CK_ViewClass;
-    view->ctx = &ctx;
+    view->saving = &saving;
     FW_RunModalDialog(view, kCK_Template, owner, CK_Ctrl_DialogProc, CK_View_Destructor);
 }
 

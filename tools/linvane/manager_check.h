@@ -4,12 +4,12 @@
 // once and lists what is left; it is enabled only while a safe mend exists.
 #pragma once
 
-#include "context.h"
+#include "session_saving.h"
 
 #include "linvhost/window.h"
 
 namespace linvane {
 
-void RunCheck(Context& ctx, HWND owner);
+void RunCheck(SessionSaving& saving, HWND owner);
 
 } // namespace linvane

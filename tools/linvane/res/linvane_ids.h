@@ -12,8 +12,7 @@ inline constexpr uint16_t kCaptionDevices = 400;
 inline constexpr uint16_t kStrOtherPorts = 200;     // the node of ports of no adapter
 inline constexpr uint16_t kMsgNoPages = 201;        // %1: the device
 inline constexpr uint16_t kMsgRemoveQuestion = 202; // %1: the description, %2: its ports
-inline constexpr uint16_t kMsgNotSaved = 203;
-inline constexpr uint16_t kMsgNothingToMend = 204; // %1: the findings
+inline constexpr uint16_t kMsgNothingToMend = 204;  // %1: the findings
 inline constexpr uint16_t kMsgNoFindings = 205;
 inline constexpr uint16_t kMsgMendable = 206; // %1: the findings
 

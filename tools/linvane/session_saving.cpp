@@ -1,0 +1,34 @@
+#include "session_saving.h"
+
+#include "linvhost/user.h"
+#include "linvhost/window.h"
+
+#include <iostream>
+
+namespace linvane {
+
+SessionSaving::SessionSaving(Context& ctx, bool interactive)
+    : ctx_(ctx), interactive_(interactive), listening_([this](const std::string&) { SaveNow(); }) {}
+
+bool SessionSaving::SaveNow() {
+    std::string error;
+    if (ctx_.SaveNow(error))
+        return true;
+    notSaved_ = error;
+    if (interactive_)
+        MessageBox(linvhost::InnermostWaitingWindow(), error.c_str(), "Not Saved",
+                   MB_OK | MB_ICONEXCLAMATION);
+    else
+        std::cerr << "linvane: registry not saved: " << error << "\n";
+    return false;
+}
+
+bool SessionSaving::EndRefused() const {
+    if (!notSaved_)
+        return false;
+    if (interactive_)
+        std::cerr << "linvane: registry not saved: " << *notSaved_ << "\n";
+    return true;
+}
+
+} // namespace linvane
