@@ -3,7 +3,6 @@
 // loaded without the lock while the person works; each completed action and each sheet's
 // OK and Apply is saved at once.
 #include "commands.h"
-#include "interrupt.h"
 #include "manager.h"
 #include "script.h"
 #include "session_saving.h"
@@ -19,18 +18,9 @@ int RunManagerCommand(Context& ctx, const UserOptions& options) {
     auto user = ChooseUser(options, "", "", false, std::cout, status);
     if (!user)
         return status;
-    CatchInterrupts(user->Interactive(), ctx.RegistryPath());
     SessionSaving saving(ctx, user->Interactive());
     RunManager(ctx, saving);
-    if (auto failure = user->Finish()) {
-        if (!InterruptSignal())
-            std::cerr << "linvane: " << *failure
-                      << (ctx.SavedSomething() ? " (each action completed before was saved)"
-                                               : " (nothing was saved)")
-                      << "\n";
-        return kExitSystemError;
-    }
-    return saving.EndRefused() ? kExitSystemError : kExitOk;
+    return saving.End(*user, "each action completed before was saved");
 }
 
 } // namespace

@@ -68,7 +68,6 @@ int RunProps(Context& ctx, const std::string& arg, const UserOptions& options) {
     auto user = ChooseUser(options, "", "", false, std::cout, status);
     if (!user)
         return status;
-    CatchInterrupts(user->Interactive(), ctx.RegistryPath());
     SessionSaving saving(ctx, user->Interactive());
 
     const SheetOutcome outcome = ShowDeviceSheet(ctx, *device);
@@ -83,15 +82,7 @@ int RunProps(Context& ctx, const std::string& arg, const UserOptions& options) {
                   << ") gets no property page from liblinvprop.so\n";
         return kExitSystemError;
     }
-    if (auto failure = user->Finish()) {
-        if (!InterruptSignal())
-            std::cerr << "linvane: " << *failure
-                      << (ctx.SavedSomething() ? " (what was applied before is saved)"
-                                               : " (nothing was saved)")
-                      << "\n";
-        return kExitSystemError;
-    }
-    return saving.EndRefused() ? kExitSystemError : kExitOk;
+    return saving.End(*user, "what was applied before is saved");
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "session_saving.h"
 
+#include "interrupt.h"
 #include "linvhost/user.h"
+
 #include "linvhost/window.h"
 
 #include <iostream>
@@ -8,7 +10,9 @@
 namespace linvane {
 
 SessionSaving::SessionSaving(Context& ctx, bool interactive)
-    : ctx_(ctx), interactive_(interactive), listening_([this](const std::string&) { SaveNow(); }) {}
+    : ctx_(ctx), interactive_(interactive), listening_([this](const std::string&) { SaveNow(); }) {
+    CatchInterrupts(interactive, ctx.RegistryPath());
+}
 
 bool SessionSaving::SaveNow() {
     std::string error;
@@ -23,12 +27,18 @@ bool SessionSaving::SaveNow() {
     return false;
 }
 
-bool SessionSaving::EndRefused() const {
+int SessionSaving::End(DialogUser& user, const char* savedNote) const {
+    if (auto failure = user.Finish()) {
+        if (!InterruptSignal())
+            std::cerr << "linvane: " << *failure << " ("
+                      << (ctx_.SavedSomething() ? savedNote : "nothing was saved") << ")\n";
+        return kExitSystemError;
+    }
     if (!notSaved_)
-        return false;
+        return kExitOk;
     if (interactive_)
         std::cerr << "linvane: registry not saved: " << *notSaved_ << "\n";
-    return true;
+    return kExitSystemError;
 }
 
 } // namespace linvane

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "context.h"
+#include "script.h"
 
 #include "linvhost/applied.h"
 
@@ -17,16 +18,19 @@ namespace linvane {
 // a person, on standard error under a script.
 class SessionSaving {
   public:
-    // `interactive`: a person works the dialogs at the terminal.
+    // `interactive`: a person works the dialogs at the terminal. Installs the handlers of
+    // Ctrl-C and SIGTERM (before the terminal is taken) that end the session.
     SessionSaving(Context& ctx, bool interactive);
     SessionSaving(const SessionSaving&) = delete;
     SessionSaving& operator=(const SessionSaving&) = delete;
 
     // Saves what the session changed so far; false (and told) when the save was refused.
     bool SaveNow();
-    // At the end of the session: true when a save was refused, so that the command fails.
-    // For a person the reason is printed again, as the message box went with the screen.
-    bool EndRefused() const;
+    // Ends the session of `user` with the command's exit status: 1 when the user failed (a
+    // script line, told with `savedNote` when a save wrote the file before, unless an
+    // interrupt ended the session) or a save was refused (for a person the reason is printed
+    // again, as the message box went with the screen), else 0.
+    int End(DialogUser& user, const char* savedNote) const;
 
   private:
     Context& ctx_;
