@@ -56,6 +56,8 @@ cases=(
     "linvane --registry r.reg props --script ports.r|ports.reg"
     "linvane resources linv|linvinst linvprop"
     "linvane doctor --f|--fix"
+    "linvane m|manager models"
+    "linvane manager --|--help --record --script"
 )
 for row in "${cases[@]}"; do
     line=${row%%|*} expected=${row#*|}

@@ -69,7 +69,7 @@ _linvane() {
     case $command in
         "")
             options="--registry --wait --version"
-            candidates="reg comm models install remove list props resources doctor" ;;
+            candidates="reg comm models install remove list props manager resources doctor" ;;
         "reg ") candidates="export import init show" ;;
         "comm ") candidates="get set dialog" ;;
         models | "reg show" | "reg init") ;;
@@ -82,6 +82,7 @@ _linvane() {
         props)
             options="--script --record"
             [[ $first ]] && candidates="$(_linvane_ports) $(_linvane_adapters)" ;;
+        manager) options="--script --record" ;;
         resources)
             options="--dialog --page --script --record"
             [[ $first ]] && candidates="linvprop linvinst" files=1 ;;

@@ -77,5 +77,12 @@ cancel
 cancel
 UI
 
+# The Device Manager home screen, on the adapter's port 3.
+run manager manager <<UI
+select 1001 #3
+picture "$PWD/$out/manager.png"
+click 2
+UI
+
 echo "gallery: pictures written to $out/"
 ls "$out"

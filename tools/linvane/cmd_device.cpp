@@ -2,6 +2,7 @@
 // It creates an adapter's device key and hands the device to the class installer
 // (liblinvinst.so) through its exported entry point, as the platform would.
 #include "commands.h"
+#include "device_actions.h"
 #include "interrupt.h"
 #include "inventory.h"
 
@@ -71,9 +72,6 @@ std::string NextInstance() {
 }
 
 int RunInstall(Context& ctx, const InstallArgs& a) {
-    auto classInstall = reinterpret_cast<ClassInstallProc>(ctx.InstallerEntry("CLASSINSTALL"));
-    if (!classInstall)
-        return kExitSystemError;
     const ModelEntry model = *FindModel(a.model);
 
     // Typed answers on the command line win over the terminal; without either, the
@@ -86,39 +84,19 @@ int RunInstall(Context& ctx, const InstallArgs& a) {
     if (ctx.editSession)
         CatchInterrupts(user->Interactive(), ctx.RegistryPath());
 
-    // The device key of the new adapter, as the platform's enumerator creates it.
-    const std::string instance = NextInstance();
-    if (instance.empty()) {
-        std::cerr << "linvane: no free adapter instance number\n";
+    std::string path;
+    const InstallOutcome outcome = InstallAdapter(ctx, model, path);
+    if (outcome == InstallOutcome::failed)
         return kExitSystemError;
-    }
-    const std::string path = AdapterRoot() + "\\" + instance;
-    reg::Key* key = reg::Create(path);
-    reg::WriteString(*key, kValHardwareID, model.prefix);
-    reg::WriteString(*key, kValPortHdIdPrefix, model.prefix);
-
-    _DEVICE_INFO* lpdi = nullptr;
-    CreateDeviceRecord(&lpdi, nullptr, 0, HKEY_LOCAL_MACHINE, path.c_str(), kClassAdapter, nullptr);
-    BuildCompatibleDrivers(lpdi);
-    lpdi->lpSelectedDriver = lpdi->lpCompatDrvList;
-
-    int status = kExitOk;
-    if (classInstall(DIF_NEWDEVICEWIZARD_FINISHINSTALL, lpdi) == ERR_DI_USER_CANCEL) {
-        std::cerr << "linvane: installation cancelled; nothing was installed\n";
-        status = kExitSystemError;
-    } else {
-        classInstall(DIF_INSTALLDEVICE, lpdi);
-    }
-    classInstall(DIF_DESTROYPRIVATEDATA, lpdi);
-    DestroyDeviceRecord(lpdi);
-
     if (auto error = user->Finish()) {
         if (!InterruptSignal())
             std::cerr << "linvane: " << *error << "\n";
         return kExitSystemError;
     }
-    if (status != kExitOk)
-        return status;
+    if (outcome == InstallOutcome::cancelled) {
+        std::cerr << "linvane: installation cancelled; nothing was installed\n";
+        return kExitSystemError;
+    }
 
     if (auto survey = SurveyAdapterAt(path)) { // the adapter is its only one
         if (a.json)
@@ -135,21 +113,61 @@ int RunRemove(Context& ctx, const std::string& arg) {
         std::cerr << "linvane: no adapter " << arg << " (see linvane list)\n";
         return kExitSystemError;
     }
-    auto classInstall = reinterpret_cast<ClassInstallProc>(ctx.InstallerEntry("CLASSINSTALL"));
-    if (!classInstall)
+    if (!RemoveAdapter(ctx, *path))
         return kExitSystemError;
-    _DEVICE_INFO* lpdi = nullptr;
-    CreateDeviceRecord(&lpdi, nullptr, 0, HKEY_LOCAL_MACHINE, path->c_str(), kClassAdapter,
-                       nullptr);
-    classInstall(DIF_REMOVE, lpdi);
-    DestroyDeviceRecord(lpdi);
-    // Then the device installer's own removal: the adapter with its ports and driver keys.
-    linvhost::devinst::RemoveDevice(*path);
     std::cout << "removed " << *path << "\n";
     return kExitOk;
 }
 
 } // namespace
+
+InstallOutcome InstallAdapter(Context& ctx, const ModelEntry& model, std::string& path) {
+    auto classInstall = reinterpret_cast<ClassInstallProc>(ctx.InstallerEntry("CLASSINSTALL"));
+    if (!classInstall)
+        return InstallOutcome::failed;
+
+    // The device key of the new adapter, as the platform's enumerator creates it.
+    const std::string instance = NextInstance();
+    if (instance.empty()) {
+        std::cerr << "linvane: no free adapter instance number\n";
+        return InstallOutcome::failed;
+    }
+    path = AdapterRoot() + "\\" + instance;
+    reg::Key* key = reg::Create(path);
+    reg::WriteString(*key, kValHardwareID, model.prefix);
+    reg::WriteString(*key, kValPortHdIdPrefix, model.prefix);
+
+    _DEVICE_INFO* lpdi = nullptr;
+    CreateDeviceRecord(&lpdi, nullptr, 0, HKEY_LOCAL_MACHINE, path.c_str(), kClassAdapter, nullptr);
+    BuildCompatibleDrivers(lpdi);
+    lpdi->lpSelectedDriver = lpdi->lpCompatDrvList;
+
+    InstallOutcome outcome = InstallOutcome::installed;
+    if (classInstall(DIF_NEWDEVICEWIZARD_FINISHINSTALL, lpdi) == ERR_DI_USER_CANCEL)
+        outcome = InstallOutcome::cancelled;
+    else
+        classInstall(DIF_INSTALLDEVICE, lpdi);
+    classInstall(DIF_DESTROYPRIVATEDATA, lpdi);
+    DestroyDeviceRecord(lpdi);
+    // A cancelled prompt leaves no trace: the key made for it goes again, so that a later
+    // save (the home screen saves after each action) does not keep it.
+    if (outcome == InstallOutcome::cancelled)
+        reg::DeleteTree(path);
+    return outcome;
+}
+
+bool RemoveAdapter(Context& ctx, const std::string& path) {
+    auto classInstall = reinterpret_cast<ClassInstallProc>(ctx.InstallerEntry("CLASSINSTALL"));
+    if (!classInstall)
+        return false;
+    _DEVICE_INFO* lpdi = nullptr;
+    CreateDeviceRecord(&lpdi, nullptr, 0, HKEY_LOCAL_MACHINE, path.c_str(), kClassAdapter, nullptr);
+    classInstall(DIF_REMOVE, lpdi);
+    DestroyDeviceRecord(lpdi);
+    // Then the device installer's own removal: the adapter with its ports and driver keys.
+    linvhost::devinst::RemoveDevice(path);
+    return true;
+}
 
 void AddDeviceCommands(CLI::App& app, Context& ctx) {
     auto* models = app.add_subcommand("models", "List the adapter models that can be installed");

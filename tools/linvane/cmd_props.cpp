@@ -4,15 +4,15 @@
 // under a UI script. The registry is loaded without the lock while the person works, and
 // saved at each OK and Apply.
 #include "commands.h"
+#include "device_actions.h"
 #include "interrupt.h"
 #include "inventory.h"
 #include "script.h"
+#include "session_saving.h"
 
-#include "linvhost/applied.h"
 #include "linvhost/devinst.h"
 #include "linvhost/propsheet.h"
 #include "linvhost/regstore.h"
-#include "linvhost/user.h"
 #include "portlookup.h"
 #include "reglayout.h"
 
@@ -27,22 +27,15 @@ namespace {
 namespace reg = linvhost::reg;
 using EnumPropPagesProc = int16_t (*)(_DEVICE_INFO*, LPFNADDPROPSHEETPAGE, LPARAM);
 
-struct Device {
-    std::string path;
-    std::string className;
-};
-
 // A port by its friendly name or port name (the first "Ports" device whose "FRIENDLYNAME",
 // else "PortName", equals the argument), else an adapter by its key path,
 // "ZelkorLinvane\NNNN" or "NNNN".
-std::optional<Device> ResolveDevice(const std::string& arg) {
+std::optional<DeviceRef> ResolveDevice(const std::string& arg) {
     char path[kMaxPath];
-    if (FindPortSubkey(arg.c_str(), EnumNameForDeviceSubkey, path)) {
-        std::string className = reg::ReadString(path, kValClass).value_or(kClassPorts);
-        return Device{path, className};
-    }
+    if (FindPortSubkey(arg.c_str(), EnumNameForDeviceSubkey, path))
+        return DeviceRef{path, false};
     if (auto adapter = ResolveAdapter(arg))
-        return Device{*adapter, kClassAdapter};
+        return DeviceRef{*adapter, true};
     return std::nullopt;
 }
 
@@ -65,10 +58,7 @@ int16_t AddPage(HPROPSHEETPAGE hpage, LPARAM lParam) {
 }
 
 int RunProps(Context& ctx, const std::string& arg, const UserOptions& options) {
-    auto enumPages = reinterpret_cast<EnumPropPagesProc>(ctx.ProviderEntry("ENUMPROPPAGES"));
-    if (!enumPages)
-        return kExitSystemError;
-    std::optional<Device> device = ResolveDevice(arg);
+    std::optional<DeviceRef> device = ResolveDevice(arg);
     if (!device) {
         std::cerr << "linvane: no device " << arg
                   << " (a port's name or friendly name, or an adapter; see linvane list)\n";
@@ -78,30 +68,12 @@ int RunProps(Context& ctx, const std::string& arg, const UserOptions& options) {
     auto user = ChooseUser(options, "", "", false, std::cout, status);
     if (!user)
         return status;
-    CatchInterrupts(user->Interactive(), ctx.RegistryPath());
-    // Each OK and Apply saves what the pages stored, at once; a save refused (another
-    // command changed the file meanwhile) is told to the person and fails the command.
-    std::optional<std::string> notSaved;
-    linvhost::SheetAppliedListening listening([&](const std::string&) {
-        std::string error;
-        if (ctx.SaveNow(error))
-            return;
-        notSaved = error;
-        if (user->Interactive())
-            MessageBox(linvhost::InnermostWaitingWindow(), error.c_str(), "Not Saved",
-                       MB_OK | MB_ICONEXCLAMATION);
-        else
-            std::cerr << "linvane: registry not saved: " << error << "\n";
-    });
+    SessionSaving saving(ctx, user->Interactive());
 
-    _DEVICE_INFO* lpdi = nullptr;
-    CreateDeviceRecord(&lpdi, nullptr, 0, HKEY_LOCAL_MACHINE, device->path.c_str(),
-                       device->className.c_str(), nullptr);
-    PageList list;
-    enumPages(lpdi, AddPage, reinterpret_cast<LPARAM>(&list));
-    DestroyDeviceRecord(lpdi);
-
-    if (list.pages.empty()) {
+    const SheetOutcome outcome = ShowDeviceSheet(ctx, *device);
+    if (outcome == SheetOutcome::failed)
+        return kExitSystemError;
+    if (outcome == SheetOutcome::noPages) {
         // A message the provider showed may have failed the script; lines left over for a
         // sheet that never came are no error of their own.
         if (user->Failed() && !InterruptSignal())
@@ -110,7 +82,28 @@ int RunProps(Context& ctx, const std::string& arg, const UserOptions& options) {
                   << ") gets no property page from liblinvprop.so\n";
         return kExitSystemError;
     }
-    const std::string caption = Caption(device->path);
+    return saving.End(*user, "what was applied before is saved");
+}
+
+} // namespace
+
+SheetOutcome ShowDeviceSheet(Context& ctx, const DeviceRef& device) {
+    auto enumPages = reinterpret_cast<EnumPropPagesProc>(ctx.ProviderEntry("ENUMPROPPAGES"));
+    if (!enumPages)
+        return SheetOutcome::failed;
+    const std::string className =
+        device.adapter ? std::string(kClassAdapter)
+                       : reg::ReadString(device.path, kValClass).value_or(kClassPorts);
+    _DEVICE_INFO* lpdi = nullptr;
+    CreateDeviceRecord(&lpdi, nullptr, 0, HKEY_LOCAL_MACHINE, device.path.c_str(),
+                       className.c_str(), nullptr);
+    PageList list;
+    enumPages(lpdi, AddPage, reinterpret_cast<LPARAM>(&list));
+    DestroyDeviceRecord(lpdi);
+    if (list.pages.empty())
+        return SheetOutcome::noPages;
+
+    const std::string caption = Caption(device.path);
     _PROPSHEETHEADER header{PROPSHEETHEADER_V1_SIZE,
                             PSH_PROPTITLE,
                             nullptr,
@@ -119,24 +112,9 @@ int RunProps(Context& ctx, const std::string& arg, const UserOptions& options) {
                             uint32_t(list.pages.size()),
                             0,
                             list.pages.data()};
-    PropertySheet(&header); // what was applied is saved now
-    if (auto failure = user->Finish()) {
-        if (!InterruptSignal())
-            std::cerr << "linvane: " << *failure
-                      << (ctx.SavedSomething() ? " (what was applied before is saved)"
-                                               : " (nothing was saved)")
-                      << "\n";
-        return kExitSystemError;
-    }
-    if (notSaved) {
-        if (user->Interactive()) // the message box is gone with the screen
-            std::cerr << "linvane: registry not saved: " << *notSaved << "\n";
-        return kExitSystemError;
-    }
-    return kExitOk;
+    PropertySheet(&header); // each OK and Apply told the caller's listener
+    return SheetOutcome::closed;
 }
-
-} // namespace
 
 void AddPropsCommands(CLI::App& app, Context& ctx) {
     auto* props = app.add_subcommand(

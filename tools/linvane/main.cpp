@@ -6,24 +6,29 @@
 #include "interrupt.h"
 #include "version.h"
 
+#include "linvhost/resourceset.h"
+
 #include <iostream>
 
-// The shared code (port naming, line settings) loads strings through the instance of the
-// library it is compiled into; the tool uses none of that and has no instance of its own.
+// The shared code loads strings and dialog templates through the instance of the module
+// it is compiled into: for the tool, the program itself, which carries the resources of
+// its own dialogs (res/linvane.rc).
 HINSTANCE gHInstance = nullptr;
 
 int main(int argc, char** argv) {
+    gHInstance = linvhost::res::ProgramModule();
     linvane::Context ctx;
     CLI::App app{"Configuration software of the Zelkor Linvane serial port servers"};
     app.name("linvane");
-    app.require_subcommand(1);
+    app.require_subcommand(0, 1);
     app.option_defaults()->always_capture_default();
     // Options of the program (--registry) are also taken after a command and its
     // arguments: each command, created below, hands options it does not know to its parent.
     app.fallthrough();
-    app.add_option("--registry", ctx.registryOption,
-                   "Registry file (default: $LINVANE_REGISTRY, else "
-                   "$XDG_STATE_HOME/linvane/registry.reg, which changing commands create on first use)");
+    app.add_option(
+        "--registry", ctx.registryOption,
+        "Registry file (default: $LINVANE_REGISTRY, else "
+        "$XDG_STATE_HOME/linvane/registry.reg, which changing commands create on first use)");
 
     app.add_option("--wait", ctx.waitSeconds,
                    "Seconds a changing command waits for another to let the registry go "
@@ -44,6 +49,7 @@ int main(int argc, char** argv) {
     linvane::AddPropsCommands(app, ctx);
     linvane::AddResourcesCommands(app, ctx);
     linvane::AddDoctorCommand(app, ctx);
+    linvane::AddManagerCommand(app, ctx);
 
     try {
         app.parse(argc, argv);
@@ -57,6 +63,14 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         app.exit(e);
         return linvane::kExitUsage;
+    }
+    if (app.get_subcommands().empty()) {
+        // No command: the home screen for a person, else the usage.
+        if (!linvane::PersonIsThere()) {
+            std::cerr << app.help() << "linvane: a command is required\n";
+            return linvane::kExitUsage;
+        }
+        linvane::OpenManager(ctx, {});
     }
     if (!ctx.run)
         return linvane::kExitUsage;

@@ -411,4 +411,79 @@ TEST_F(TerminalSessionTest, SpaceTogglesTheRowTheCaretMarksInCopyPortSettings) {
     EXPECT_EQ(ReadFile(registry_), original_);
 }
 
+TEST_F(TerminalSessionTest, LinvaneAloneOpensTheHomeScreenAt80By24) {
+    const fs::path recording = dir_ / "manager.ui";
+    Terminal t("manager");
+    t.Start(Linvane() + " manager --record '" + recording.string() + "'", "screen", kCols, kLines);
+    ASSERT_TRUE(t.WaitFor("Zelkor Linvane Devices")) << t.Screen();
+    ASSERT_TRUE(t.WaitFor("Other ports")) << t.Screen();
+    for (const char* text : {"Zelkor Wave 2", "Port 1 (COM5)", "(COM1)", "Properties...",
+                             "Add Adapter...", "Check...", "Close"})
+        EXPECT_NE(t.Find(text).first, -1) << text << "\n" << t.Screen();
+    t.Keys("Down"); // the adapter's first port
+    t.Keys("Escape");
+    ASSERT_TRUE(t.WaitFor("EXIT 0")) << t.Screen();
+    EXPECT_EQ(ReadFile(registry_), original_);
+    EXPECT_NE(ReadFile(recording).find("key 1001 down"), std::string::npos) << ReadFile(recording);
+
+    // No command: a person is at the terminal, so the home screen opens.
+    Terminal bare("bare");
+    bare.Start(Linvane(), "screen", kCols, kLines);
+    ASSERT_TRUE(bare.WaitFor("Zelkor Linvane Devices")) << bare.Screen();
+    bare.Keys("Escape");
+    EXPECT_TRUE(bare.WaitFor("EXIT 0")) << bare.Screen();
+}
+
 } // namespace
+
+// The home screen saves each completed action at once: Ctrl-C after a Remove keeps the
+// removal. A file another command changed meanwhile is not overwritten: a message box
+// says so and the command ends with status 1.
+TEST_F(TerminalSessionTest, TheHomeScreenSavesEachActionAtOnceUnlessTheFileChangedMeanwhile) {
+    struct Case {
+        const char* name;
+        bool changedMeanwhile;
+        const char* exit;
+    };
+    for (const Case& c : {Case{"removed", false, "EXIT 130"}, Case{"refused", true, "EXIT 1"}}) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(registry_, std::ios::binary) << original_;
+        Terminal t(c.name);
+        t.Start(Linvane() + " manager", "screen", kCols, kLines);
+        ASSERT_TRUE(t.WaitFor("Other ports")) << t.Screen();
+        std::string expected;
+        if (c.changedMeanwhile) {
+            int status = -1;
+            CommandOutput(Linvane() + " comm set COM6 --baud 300", &status);
+            ASSERT_EQ(status, 0);
+            expected = ReadFile(registry_);
+        }
+        t.Keys("M-r"); // Remove, on the adapter's row that is selected first
+        ASSERT_TRUE(t.WaitFor("and its 2 ports?")) << t.Screen();
+        t.Keys("Enter"); // Yes
+        if (c.changedMeanwhile) {
+            ASSERT_TRUE(t.WaitFor("Not Saved")) << t.Screen();
+            EXPECT_NE(t.Screen().find("another command since it was loaded"), std::string::npos)
+                << t.Screen();
+            t.Keys("Enter"); // answers the box
+            ASSERT_TRUE(t.WaitForRow("Not Saved", -1)) << t.Screen();
+            t.Keys("Escape");
+        } else {
+            ASSERT_TRUE(t.WaitForRow("Zelkor Wave 2", -1)) << t.Screen();
+            EXPECT_EQ(ReadFile(registry_).find("ZelkorLinvane\\0000]"), std::string::npos);
+            t.Keys("C-c");
+        }
+        ASSERT_TRUE(t.WaitFor(c.exit)) << t.Screen();
+        if (c.changedMeanwhile) {
+            EXPECT_NE(t.Joined().find("linvane: registry not saved: " + registry_.string() +
+                                      " was changed by another command"),
+                      std::string::npos)
+                << t.Joined();
+            EXPECT_EQ(ReadFile(registry_), expected);
+        } else {
+            const std::string list = CommandOutput(Linvane() + " list");
+            EXPECT_EQ(list.find("Zelkor Wave 2"), std::string::npos) << list;
+            EXPECT_NE(list.find("COM1"), std::string::npos) << list;
+        }
+    }
+}
