@@ -124,6 +124,7 @@ void AddPropsCommands(CLI::App& app, Context& ctx) {
                       "UI script that acts as the user ('-': standard input; default: the "
                       "person at the terminal)");
     AddRecordOption(props, *options);
+    AddDesktopOptions(props, *options);
     props->callback([&ctx, device, options] {
         ctx.run = [&ctx, device, options] { return RunProps(ctx, *device, *options); };
     });
