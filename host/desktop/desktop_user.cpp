@@ -207,9 +207,10 @@ bool DesktopUser::Handle(HWND waiting, const SDL_Event& e) {
     case SDL_TEXTINPUT:
         if (SDL_GetModState() & KMOD_ALT) // Alt+letter came as a key
             return false;
+        // Each character is one key; the dialog may change after any of them, so the rest
+        // wait for the next turn.
         for (const tui::Key& key : TypedKeys(e.text.text))
-            if (keyboard_.Press(waiting, key))
-                return true;
+            typed_.push_back(key);
         return false;
     case SDL_MOUSEWHEEL:
         return OnTop(e.wheel.windowID) && Wheel(waiting, e);
@@ -254,6 +255,13 @@ bool DesktopUser::Act(HWND waiting) {
             return false;
     }
     for (;;) {
+        if (!typed_.empty()) {
+            tui::Key key = typed_.front();
+            typed_.pop_front();
+            if (keyboard_.Press(waiting, key))
+                return true;
+            continue;
+        }
         Draw(waiting);
         SDL_Event e;
         do {

@@ -12,6 +12,7 @@
 
 #include <SDL.h>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -75,6 +76,7 @@ class DesktopUser : public User {
     EventSource events_;
     tui::Keyboard keyboard_;
     std::vector<std::unique_ptr<Shown>> windows_; // owners first
+    std::deque<tui::Key> typed_;                  // characters typed and not yet taken
     std::string help_;                            // a help topic to show
     HWND pressed_ = nullptr;                      // the push button the mouse holds down
     bool failed_ = false;
