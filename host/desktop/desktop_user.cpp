@@ -48,8 +48,18 @@ std::unique_ptr<DesktopUser> DesktopUser::Open(int scale, std::string& why, Even
         why = "no display: DISPLAY and WAYLAND_DISPLAY are unset";
         return nullptr;
     }
+    // Only a desktop's drivers: SDL would otherwise try the console's (KMS) and others
+    // that show nothing a person at the desktop sees.
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* x11 = std::getenv("DISPLAY");
+    if (!std::getenv("SDL_VIDEODRIVER"))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland ? "wayland,x11" : "x11");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        why = std::string("cannot open the display: ") + SDL_GetError();
+        why = std::string("cannot open the display ") +
+              (wayland ? wayland
+               : x11   ? x11
+                       : "") +
+              ": " + SDL_GetError();
         return nullptr;
     }
     SDL_StartTextInput();
