@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace linvhost::desktop {
 
@@ -24,6 +27,24 @@ struct DesktopUser::Shown {
 };
 
 namespace {
+
+// What the display's libraries allocate while SDL calls them: the X and session-bus
+// libraries keep some of it to the end of the program, out of our hands, and the leak
+// checker of the sanitizer build is told not to count it.
+struct DisplayLibraries {
+    DisplayLibraries() {
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_disable();
+#endif
+    }
+    ~DisplayLibraries() {
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_enable();
+#endif
+    }
+    DisplayLibraries(const DisplayLibraries&) = delete;
+    DisplayLibraries& operator=(const DisplayLibraries&) = delete;
+};
 
 int32_t Width(const RECT& r) {
     return r.right - r.left;
@@ -52,6 +73,7 @@ std::unique_ptr<DesktopUser> DesktopUser::Open(int scale, std::string& why, Even
     // that show nothing a person at the desktop sees.
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     const char* x11 = std::getenv("DISPLAY");
+    DisplayLibraries libraries;
     if (!std::getenv("SDL_VIDEODRIVER"))
         SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland ? "wayland,x11" : "x11");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -109,7 +131,18 @@ bool DesktopUser::OnTop(uint32_t windowId) const {
 bool DesktopUser::Next(SDL_Event& e) {
     if (events_)
         return events_(e);
+    DisplayLibraries libraries;
     return SDL_WaitEvent(&e) == 1;
+}
+
+SDL_Window* DesktopUser::NewWindow(const std::string& title, const RECT& client) {
+    DisplayLibraries libraries;
+    SDL_Window* w =
+        SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         Width(client) * scale_, Height(client) * scale_, SDL_WINDOW_SHOWN);
+    if (!windows_.empty() && w) // stands over its owner (where the desktop can say so)
+        SDL_SetWindowModalFor(w, windows_.back()->window);
+    return w;
 }
 
 DesktopUser::Shown& DesktopUser::WindowOf(HWND hwnd, const std::string& title, int32_t cx,
@@ -133,10 +166,7 @@ DesktopUser::Shown& DesktopUser::WindowOf(HWND hwnd, const std::string& title, i
     auto s = std::make_unique<Shown>();
     s->hwnd = hwnd;
     s->client = client;
-    s->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                 Width(client) * scale_, Height(client) * scale_, SDL_WINDOW_SHOWN);
-    if (!windows_.empty() && s->window) // stands over its owner (where the desktop can say so)
-        SDL_SetWindowModalFor(s->window, windows_.back()->window);
+    s->window = NewWindow(title, client);
     windows_.push_back(std::move(s));
     return *windows_.back();
 }
@@ -145,6 +175,7 @@ void DesktopUser::Present(Shown& s, const draw::Surface& picture) {
     s.pixels = Crop(picture, s.client);
     if (!s.window)
         return;
+    DisplayLibraries libraries;
     SDL_Surface* target = SDL_GetWindowSurface(s.window);
     if (!target)
         return;
@@ -295,11 +326,7 @@ int DesktopUser::Box(const std::string& caption, const std::string& text, UINT f
     auto shown = std::make_unique<Shown>();
     shown->client = {paint::kBorder, paint::kBorder + paint::kCaptionHeight, g.cx - paint::kBorder,
                      g.cy - paint::kBorder};
-    shown->window = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED,
-                                     SDL_WINDOWPOS_CENTERED, Width(shown->client) * scale_,
-                                     Height(shown->client) * scale_, SDL_WINDOW_SHOWN);
-    if (!windows_.empty() && shown->window)
-        SDL_SetWindowModalFor(shown->window, windows_.back()->window);
+    shown->window = NewWindow(caption, shown->client);
     windows_.push_back(std::move(shown));
     Shown& s = *windows_.back();
     struct Close { // the box's window goes with its answer

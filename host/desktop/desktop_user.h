@@ -61,6 +61,8 @@ class DesktopUser : public User {
     // The window of `hwnd`, opened (over its owner) when it has none; windows of dialogs
     // that ended are closed.
     Shown& WindowOf(HWND hwnd, const std::string& title, int32_t cx, int32_t cy);
+    // A window for a picture's client area, over the window on top.
+    SDL_Window* NewWindow(const std::string& title, const RECT& client);
     void Present(Shown& shown, const draw::Surface& picture);
     void Draw(HWND waiting);
     // Handles one event for the waiting dialog: true when an input call was made.
