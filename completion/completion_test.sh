@@ -44,7 +44,8 @@ cases=(
     "linvane reg |export import init show"
     "linvane comm |dialog get set"
     "linvane install ZelkorHub|$models"
-    "linvane install ZelkorHubZ2 --|--help --ip --json --record --script --tcp-port"
+    "linvane install ZelkorHubZ2 --|--help --ip --json --record --scale --script --tcp-port --ui"
+    "linvane props COM5 --ui |terminal window"
     "linvane comm get |COM1 COM2 COM5 COM6"
     "linvane comm set COM|COM1 COM2 COM5 COM6"
     "linvane comm set COM5 --parity |even mark none odd space"
@@ -57,7 +58,7 @@ cases=(
     "linvane resources linv|linvinst linvprop"
     "linvane doctor --f|--fix"
     "linvane m|manager models"
-    "linvane manager --|--help --record --script"
+    "linvane manager --|--help --record --scale --script --ui"
 )
 for row in "${cases[@]}"; do
     line=${row%%|*} expected=${row#*|}

@@ -37,7 +37,8 @@ _linvane() {
     for ((i = 1; i < COMP_CWORD; i++)); do
         case ${COMP_WORDS[i]} in
             --registry | --script | --record | -o | --output | --ip | --tcp-port | --baud | \
-                --data-bits | --parity | --stop-bits | --flow | --dcb-hex | --dialog) ((i++)) ;;
+                --data-bits | --parity | --stop-bits | --flow | --dcb-hex | --dialog | --wait | \
+                --ui | --scale) ((i++)) ;;
             -*) ;;
             *) words+=("${COMP_WORDS[i]}") ;;
         esac
@@ -53,7 +54,8 @@ _linvane() {
         --stop-bits) mapfile -t COMPREPLY < <(compgen -W "1 1.5 2" -- "$cur"); return ;;
         --flow) mapfile -t COMPREPLY < <(compgen -W "none xonxoff hardware" -- "$cur"); return ;;
         --data-bits) mapfile -t COMPREPLY < <(compgen -W "5 6 7 8" -- "$cur"); return ;;
-        --ip | --tcp-port | --baud | --dcb-hex | --dialog | --wait) return ;;
+        --ip | --tcp-port | --baud | --dcb-hex | --dialog | --wait | --scale) return ;;
+        --ui) mapfile -t COMPREPLY < <(compgen -W "window terminal" -- "$cur"); return ;;
     esac
 
     # The command ("install", "reg export"), its arguments so far, and what may come next:
@@ -74,17 +76,17 @@ _linvane() {
         "comm ") candidates="get set dialog" ;;
         models | "reg show" | "reg init") ;;
         install)
-            options="--ip --tcp-port --script --record --json"
+            options="--ip --tcp-port --script --record --json --ui --scale"
             [[ $first ]] && candidates=$("${COMP_WORDS[0]}" models 2>/dev/null | awk '{print $1}') ;;
         remove) [[ $first ]] && candidates=$(_linvane_adapters) ;;
         list) options="--json" ;;
         doctor) options="--json --fix" ;;
         props)
-            options="--script --record"
+            options="--script --record --ui --scale"
             [[ $first ]] && candidates="$(_linvane_ports) $(_linvane_adapters)" ;;
-        manager) options="--script --record" ;;
+        manager) options="--script --record --ui --scale" ;;
         resources)
-            options="--dialog --page --script --record"
+            options="--dialog --page --script --record --ui --scale"
             [[ $first ]] && candidates="linvprop linvinst" files=1 ;;
         "reg export") options="-o --output" ;;
         "reg import") options="--skip-bad-lines" files=$first ;;
@@ -93,7 +95,7 @@ _linvane() {
             options="--baud --data-bits --parity --stop-bits --flow --dcb-hex"
             [[ $first ]] && candidates=$(_linvane_ports) ;;
         "comm dialog")
-            options="--script --record --json"
+            options="--script --record --json --ui --scale"
             [[ $first ]] && candidates=$(_linvane_ports) ;;
         *) return ;;
     esac

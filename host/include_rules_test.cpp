@@ -33,6 +33,7 @@ enum Layer {
     kPaint,     // host/paint
     kUser,      // the scripted user
     kTerminal,  // host/tui
+    kDesktop,   // host/desktop, which drives the terminal user's keyboard
     kTestSupport,
 };
 
@@ -75,17 +76,10 @@ const std::map<std::string, Layer> kTestHooks = {
 };
 
 const std::map<std::string, Layer> kHostFolders = {
-    {"registry", kRegistry},
-    {"loader", kLoader},
-    {"devinst", kDevinst},
-    {"draw", kDraw},
-    {"resources", kResources},
-    {"help", kResources},
-    {"window", kWindow},
-    {"paint", kPaint},
-    {"script", kUser},
-    {"tui", kTerminal},
-    {"testsupport", kTestSupport},
+    {"registry", kRegistry}, {"loader", kLoader},       {"devinst", kDevinst},
+    {"draw", kDraw},         {"resources", kResources}, {"help", kResources},
+    {"window", kWindow},     {"paint", kPaint},         {"script", kUser},
+    {"tui", kTerminal},      {"desktop", kDesktop},     {"testsupport", kTestSupport},
 };
 
 bool IsTest(const std::string& path) {

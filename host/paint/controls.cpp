@@ -8,9 +8,8 @@
 namespace linvhost::paint {
 namespace {
 
-constexpr int32_t kCheckSize = 13;   // a check box's square
-constexpr int32_t kRadioSize = 12;   // a radio button's circle
-constexpr int32_t kScrollWidth = 16; // a vertical scroll bar, and a combo box's button
+constexpr int32_t kCheckSize = 13; // a check box's square
+constexpr int32_t kRadioSize = 12; // a radio button's circle
 
 COLORREF Sys(int index) {
     return GetSysColor(index);
@@ -105,9 +104,7 @@ void PaintEdit(const Canvas& c, const ControlView& v, int32_t fh) {
     draw::FillRect(c, inner, Sys(v.enabled ? COLOR_WINDOW : COLOR_BTNFACE));
     RECT text{inner.left + 1, inner.top, inner.right - 1, inner.bottom};
     // An edit field shows its text as typed: "&" is no mnemonic there.
-    std::string shown;
-    for (char ch : v.text)
-        shown += ch == '&' ? std::string("&&") : std::string(1, ch);
+    std::string shown = LiteralText(v.text);
     RECT used = DrawLabel(c, fh, text, shown,
                           {EditAlign(v.style), false, true, false,
                            Sys(v.enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT)});
@@ -142,11 +139,6 @@ void PaintPicture(const Canvas& c, const ControlView& v) {
         DeleteObject(bmp);
 }
 
-// Height of a combo box's field: what it shows when closed.
-int32_t ComboFieldHeight(const ControlView& v, int32_t fh) {
-    return std::min(Height(v), fh + 8);
-}
-
 void PaintCombo(const Canvas& c, const ControlView& v, int32_t fh) {
     int32_t h = ComboFieldHeight(v, fh);
     RECT inner = SunkenEdge(c, {0, 0, Width(v), h});
@@ -162,9 +154,7 @@ void PaintCombo(const Canvas& c, const ControlView& v, int32_t fh) {
             if (e.selected)
                 text = e.text;
     }
-    std::string shown;
-    for (char ch : text)
-        shown += ch == '&' ? std::string("&&") : std::string(1, ch);
+    std::string shown = LiteralText(text);
     RECT field{inner.left + 1, inner.top + 1, button.left - 1, inner.bottom - 1};
     bool highlight = v.focused && v.kind == ControlKind::DropList && v.enabled;
     if (highlight)
@@ -203,13 +193,10 @@ void PaintList(const Canvas& c, const ControlView& v, int32_t fh) {
         RECT row{0, y, width, y + rowH};
         if (e.selected)
             draw::FillRect(rows, row, Sys(COLOR_HIGHLIGHT));
-        std::string shownText;
-        for (char ch : e.text)
-            shownText += ch == '&' ? std::string("&&") : std::string(1, ch);
         COLORREF colour = !v.enabled   ? Sys(COLOR_GRAYTEXT)
                           : e.selected ? Sys(COLOR_HIGHLIGHTTEXT)
                                        : Sys(COLOR_WINDOWTEXT);
-        DrawLabel(rows, fh, {2, y, width, y + rowH}, shownText,
+        DrawLabel(rows, fh, {2, y, width, y + rowH}, LiteralText(e.text),
                   {Align::Left, false, true, false, colour});
         if (v.focused && e.selected)
             draw::FocusDots(rows, row);
@@ -217,6 +204,42 @@ void PaintList(const Canvas& c, const ControlView& v, int32_t fh) {
 }
 
 } // namespace
+
+int32_t ComboFieldHeight(const ControlView& v, int32_t fh) {
+    return std::min(Height(v), fh + 8);
+}
+
+DropLayout LayOutDropped(const ControlView& combo, int32_t fh, int32_t highlighted) {
+    constexpr int32_t kMostRows = 8;
+    DropLayout l;
+    l.rowHeight = std::max(fh, combo.itemHeight);
+    int32_t count = int32_t(combo.entries.size());
+    l.shown = std::clamp(count, 1, kMostRows);
+    l.first = std::clamp(highlighted - l.shown + 1, 0, std::max(0, count - l.shown));
+    int32_t top = ComboFieldHeight(combo, fh);
+    l.frame = {0, top, Width(combo), top + l.shown * l.rowHeight + 2};
+    return l;
+}
+
+void PaintDropped(const Canvas& c, const ControlView& combo, int32_t fh, int32_t highlighted) {
+    DropLayout l = LayOutDropped(combo, fh, highlighted);
+    draw::FillRect(c, l.frame, Sys(COLOR_WINDOW));
+    Edge(c, l.frame, Sys(COLOR_WINDOWFRAME), Sys(COLOR_WINDOWFRAME));
+    int32_t width = l.frame.right - l.frame.left - 2;
+    Canvas rows =
+        c.Inner({l.frame.left + 1, l.frame.top + 1, l.frame.right - 1, l.frame.bottom - 1});
+    for (int32_t i = 0; i < l.shown && l.first + i < int32_t(combo.entries.size()); ++i) {
+        int32_t index = l.first + i, y = i * l.rowHeight;
+        RECT row{0, y, width, y + l.rowHeight};
+        bool lit = index == highlighted;
+        if (lit)
+            draw::FillRect(rows, row, Sys(COLOR_HIGHLIGHT));
+        DrawLabel(
+            rows, fh, {2, y, width, y + l.rowHeight},
+            LiteralText(combo.entries[size_t(index)].text),
+            {Align::Left, false, true, false, Sys(lit ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT)});
+    }
+}
 
 RECT ListClientRect(const ControlView& v) {
     RECT r{2, 2, Width(v) - 2, Height(v) - 2};

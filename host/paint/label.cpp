@@ -115,4 +115,14 @@ RECT DrawLabel(const Canvas& c, int32_t fontHeight, const RECT& r, const std::st
     return used;
 }
 
+std::string LiteralText(const std::string& text) {
+    std::string out;
+    for (char ch : text) {
+        out += ch;
+        if (ch == '&')
+            out += '&';
+    }
+    return out;
+}
+
 } // namespace linvhost::paint

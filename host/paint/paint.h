@@ -49,6 +49,9 @@ RECT DrawLabel(const Canvas& c, int32_t fontHeight, const RECT& r, const std::st
                const LabelStyle& style);
 // The lines a text breaks into within `width` pixels (mnemonic marks kept).
 std::vector<std::string> WrapLines(int32_t fontHeight, const std::string& text, int32_t width);
+// A text to be shown as it is (an edit field's, a list entry's): every "&" doubled, so
+// that DrawLabel marks no mnemonic.
+std::string LiteralText(const std::string& text);
 // The text as shown: without mnemonic marks.
 std::string ShownText(const std::string& text);
 
@@ -65,6 +68,23 @@ void PaintButton(const Canvas& c, const ControlView& v, int32_t fontHeight, bool
 RECT ListClientRect(const ControlView& v);
 // Whether a list shows a vertical scroll bar (it has one and its rows overflow).
 bool ListScrolls(const ControlView& v);
+// The height of a combo box's field: what it shows when closed.
+int32_t ComboFieldHeight(const ControlView& v, int32_t fontHeight);
+// The width of a vertical scroll bar, and of a combo box's drop button.
+inline constexpr int32_t kScrollWidth = 16;
+
+// An open drop-down list, in the combo box's coordinates: its frame below the field, the
+// height of its rows, and which entries are in view (from `first`, `shown` of them; the
+// highlighted entry is always among them).
+struct DropLayout {
+    RECT frame{};
+    int32_t rowHeight = 0, first = 0, shown = 0;
+};
+DropLayout LayOutDropped(const ControlView& combo, int32_t fontHeight, int32_t highlighted);
+// Paints the open drop-down list of a combo box with entry `highlighted` in the highlight
+// colours.
+void PaintDropped(const Canvas& c, const ControlView& combo, int32_t fontHeight,
+                  int32_t highlighted);
 // A vertical scroll bar in `r` for `total` rows of which `shown` are in view from `top`.
 void PaintScrollBar(const Canvas& c, const RECT& r, int32_t total, int32_t shown, int32_t top);
 

@@ -46,6 +46,50 @@ int32_t FontOf(const std::vector<HWND>& controls) {
     return DialogFontHeight();
 }
 
+RECT ClientOf(int32_t cx, int32_t cy) {
+    return {kBorder, kBorder + kCaptionHeight, kBorder + cx, kBorder + kCaptionHeight + cy};
+}
+
+// A sheet's pages: their titles, the active one's index, and its font.
+struct SheetPages {
+    WindowView page;
+    std::vector<std::string> titles;
+    size_t active = 0;
+    int32_t fontHeight = 0;
+};
+
+SheetPages PagesOf(const WindowView& v) {
+    SheetPages p;
+    p.page = DescribeWindow(v.activePage);
+    p.fontHeight = FontOf(p.page.controls);
+    for (const PageView& page : v.pages) {
+        if (page.active)
+            p.active = p.titles.size();
+        p.titles.push_back(page.title);
+    }
+    return p;
+}
+
+WindowGeometry SheetGeometry(const WindowView& v, const SheetLayout& l) {
+    WindowGeometry g;
+    g.cx = FrameWidth(l.cx);
+    g.cy = FrameHeight(l.cy);
+    g.client = ClientOf(l.cx, l.cy);
+    g.ox = g.client.left + l.page.left;
+    g.oy = g.client.top + l.page.top;
+    auto moved = [&](const RECT& r) {
+        return RECT{r.left + g.client.left, r.top + g.client.top, r.right + g.client.left,
+                    r.bottom + g.client.top};
+    };
+    for (const RECT& t : l.tabs)
+        g.tabs.push_back(moved(t));
+    for (size_t i = 0; i < v.controls.size() && i < l.buttons.size(); ++i) {
+        g.buttons.push_back(v.controls[i]);
+        g.buttonAt.push_back(moved(l.buttons[i]));
+    }
+    return g;
+}
+
 draw::Surface DrawDialog(const WindowView& v) {
     int32_t fh = FontOf(v.controls);
     draw::Surface s(FrameWidth(Width(v.rect)), FrameHeight(Height(v.rect)));
@@ -56,29 +100,57 @@ draw::Surface DrawDialog(const WindowView& v) {
 }
 
 draw::Surface DrawSheet(const WindowView& v) {
-    WindowView page = DescribeWindow(v.activePage);
-    int32_t fh = FontOf(page.controls);
-    std::vector<std::string> titles;
-    size_t active = 0;
-    for (const PageView& p : v.pages) {
-        if (p.active)
-            active = titles.size();
-        titles.push_back(p.title);
-    }
-    SheetLayout l = LayOutSheet(Width(page.rect), Height(page.rect), titles, active, fh);
-    draw::Surface s(FrameWidth(l.cx), FrameHeight(l.cy));
+    SheetPages p = PagesOf(v);
+    int32_t fh = p.fontHeight;
+    SheetLayout l = LayOutSheet(Width(p.page.rect), Height(p.page.rect), p.titles, p.active, fh);
+    WindowGeometry g = SheetGeometry(v, l);
+    draw::Surface s(g.cx, g.cy);
     Canvas root{&s};
     Canvas client = root.Inner(PaintWindowFrame(root, l.cx, l.cy, v.title, fh));
-    PaintSheetBody(client, l, titles, active, fh);
-    if (page.hwnd)
-        PaintControls(client.Inner(l.page), page.controls, fh);
+    PaintSheetBody(client, l, p.titles, p.active, fh);
+    if (p.page.hwnd)
+        PaintControls(client.Inner(l.page), p.page.controls, fh);
     // The sheet's own buttons (OK, Cancel, Apply) in its button row.
-    for (size_t i = 0; i < v.controls.size() && i < l.buttons.size(); ++i) {
-        ControlView b = DescribeControl(v.controls[i]);
+    for (size_t i = 0; i < g.buttons.size(); ++i) {
+        ControlView b = DescribeControl(g.buttons[i]);
         b.rect = l.buttons[i];
         PaintControl(client.Inner(b.rect), b, fh);
     }
     return s;
+}
+
+constexpr int32_t kIconSize = 32;
+
+// A message box's layout in its client area.
+struct BoxLayout {
+    int32_t cx = 0, cy = 0;
+    std::string shown; // the text, with "&" kept as such
+    int32_t textW = 0, textH = 0, blockH = 0, iconW = 0;
+    std::vector<RECT> buttons;
+};
+
+BoxLayout LayOutBox(const std::string& text, UINT flags, int32_t fh) {
+    BoxLayout b;
+    // The text is shown as given: an "&" is no mnemonic in a message box.
+    b.shown = LiteralText(text);
+    std::vector<std::string> lines = WrapLines(fh, b.shown, kBoxTextWidth);
+    for (const auto& line : lines)
+        b.textW = std::max(b.textW, draw::TextWidth(fh, false, ShownText(line)));
+    b.textH = int32_t(lines.size()) * fh;
+    bool icon = (flags & 0xF0) != 0;
+    b.iconW = icon ? kIconSize + kBoxMargin : 0;
+    b.blockH = std::max(icon ? kIconSize : 0, b.textH);
+    int32_t n = int32_t(MessageBoxButtons(flags).size());
+    int32_t buttonsW = n * kButtonWidth + (n - 1) * kButtonGap;
+    b.cx = std::max(b.iconW + b.textW, buttonsW) + 2 * kBoxMargin;
+    int32_t by = kBoxMargin + b.blockH + kBoxMargin;
+    b.cy = by + kButtonHeight + kBoxMargin;
+    int32_t bx = (b.cx - buttonsW) / 2;
+    for (int32_t i = 0; i < n; ++i) {
+        b.buttons.push_back({bx, by, bx + kButtonWidth, by + kButtonHeight});
+        bx += kButtonWidth + kButtonGap;
+    }
+    return b;
 }
 
 } // namespace
@@ -96,44 +168,57 @@ draw::Surface DrawWindow(HWND window) {
 
 draw::Surface DrawMessageBox(const std::string& caption, const std::string& text, UINT flags) {
     int32_t fh = DialogFontHeight();
-    // The text is shown as given: an "&" is no mnemonic in a message box.
-    std::string shown;
-    for (char ch : text)
-        shown += ch == '&' ? std::string("&&") : std::string(1, ch);
-    std::vector<std::string> lines = WrapLines(fh, shown, kBoxTextWidth);
-    int32_t textW = 0;
-    for (const auto& line : lines)
-        textW = std::max(textW, draw::TextWidth(fh, false, ShownText(line)));
-    int32_t textH = int32_t(lines.size()) * fh;
-    bool icon = (flags & 0xF0) != 0;
-    int32_t iconW = icon ? 32 + kBoxMargin : 0;
-    int32_t blockH = std::max(icon ? 32 : 0, textH);
-    std::vector<MessageBoxButton> buttons = MessageBoxButtons(flags);
-    int32_t n = int32_t(buttons.size());
-    int32_t buttonsW = n * kButtonWidth + (n - 1) * kButtonGap;
-    int32_t cx = std::max(iconW + textW, buttonsW) + 2 * kBoxMargin;
-    int32_t by = kBoxMargin + blockH + kBoxMargin;
-    int32_t cy = by + kButtonHeight + kBoxMargin;
-
-    draw::Surface s(FrameWidth(cx), FrameHeight(cy));
+    BoxLayout b = LayOutBox(text, flags, fh);
+    draw::Surface s(FrameWidth(b.cx), FrameHeight(b.cy));
     Canvas root{&s};
-    Canvas client = root.Inner(PaintWindowFrame(root, cx, cy, caption, fh));
-    if (icon)
-        PaintIcon(client, kBoxMargin, kBoxMargin + (blockH - 32) / 2, flags);
-    int32_t tx = kBoxMargin + iconW, ty = kBoxMargin + (blockH - textH) / 2;
-    DrawLabel(client, fh, {tx, ty, tx + textW + 1, ty + textH}, shown,
+    Canvas client = root.Inner(PaintWindowFrame(root, b.cx, b.cy, caption, fh));
+    if (b.iconW)
+        PaintIcon(client, kBoxMargin, kBoxMargin + (b.blockH - kIconSize) / 2, flags);
+    int32_t tx = kBoxMargin + b.iconW, ty = kBoxMargin + (b.blockH - b.textH) / 2;
+    DrawLabel(client, fh, {tx, ty, tx + b.textW + 1, ty + b.textH}, b.shown,
               {Align::Left, true, false, false, GetSysColor(COLOR_WINDOWTEXT)});
-    int32_t bx = (cx - buttonsW) / 2;
-    for (int32_t i = 0; i < n; ++i) {
-        ControlView b;
-        b.kind = i == 0 ? ControlKind::DefaultButton : ControlKind::Button;
-        b.text = buttons[size_t(i)].label;
-        b.focused = i == 0;
-        b.rect = {bx, by, bx + kButtonWidth, by + kButtonHeight};
-        PaintControl(client.Inner(b.rect), b, fh);
-        bx += kButtonWidth + kButtonGap;
+    std::vector<MessageBoxButton> buttons = MessageBoxButtons(flags);
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        ControlView v;
+        v.kind = i == 0 ? ControlKind::DefaultButton : ControlKind::Button;
+        v.text = buttons[i].label;
+        v.focused = i == 0;
+        v.rect = b.buttons[i];
+        PaintControl(client.Inner(v.rect), v, fh);
     }
     return s;
+}
+
+WindowGeometry GeometryOf(HWND window) {
+    WindowView v = DescribeWindow(window);
+    if (!v.hwnd)
+        return {};
+    if (v.sheet) {
+        SheetPages p = PagesOf(v);
+        return SheetGeometry(v, LayOutSheet(Width(p.page.rect), Height(p.page.rect), p.titles,
+                                            p.active, p.fontHeight));
+    }
+    WindowGeometry g;
+    g.cx = FrameWidth(Width(v.rect));
+    g.cy = FrameHeight(Height(v.rect));
+    g.client = ClientOf(Width(v.rect), Height(v.rect));
+    g.ox = g.client.left;
+    g.oy = g.client.top;
+    return g;
+}
+
+MessageBoxGeometry MessageBoxGeometryOf(const std::string& caption, const std::string& text,
+                                        UINT flags) {
+    (void)caption; // the caption is clipped to the box's width, never widens it
+    BoxLayout b = LayOutBox(text, flags, DialogFontHeight());
+    MessageBoxGeometry g;
+    g.cx = FrameWidth(b.cx);
+    g.cy = FrameHeight(b.cy);
+    g.client = ClientOf(b.cx, b.cy);
+    for (const RECT& r : b.buttons)
+        g.buttons.push_back({r.left + g.client.left, r.top + g.client.top, r.right + g.client.left,
+                             r.bottom + g.client.top});
+    return g;
 }
 
 } // namespace linvhost::paint

@@ -178,6 +178,10 @@ bool Keyboard::Open(HWND combo) {
 }
 
 bool Keyboard::Click(HWND waiting, ScreenSize screen, int row, int col, bool twice) {
+    return ClickOn(waiting, HitTest(waiting, screen, dropped_, droppedIndex_, row, col), twice);
+}
+
+bool Keyboard::ClickOn(HWND waiting, const Hit& hit, bool twice) {
     error_.clear();
     // A click places the caret where it lands: whatever it focuses has no text selected.
     struct AfterClick {
@@ -188,7 +192,6 @@ bool Keyboard::Click(HWND waiting, ScreenSize screen, int row, int col, bool twi
             k.wholeText_ = false;
         }
     } after{*this, waiting};
-    Hit hit = HitTest(waiting, screen, dropped_, droppedIndex_, row, col);
     if (dropped_) { // an open drop-down takes the click: an entry is chosen, else it closes
         HWND c = dropped_;
         dropped_ = nullptr;
@@ -467,10 +470,14 @@ int Keyboard::AnswerClick(const std::string& caption, const std::string& text, U
                           ScreenSize screen, int row, int col) {
     BoxPlacement box =
         PlaceBox(caption, MessageLines(text, flags, screen), MessageLabels(flags), screen);
-    int index = HitBox(box, row, col);
-    if (index < 0)
+    return AnswerButton(flags, HitBox(box, row, col));
+}
+
+int Keyboard::AnswerButton(UINT flags, int index) {
+    std::vector<MessageBoxButton> buttons = MessageBoxButtons(flags);
+    if (index < 0 || index >= int(buttons.size()))
         return 0;
-    return Answered(flags, MessageBoxButtons(flags)[size_t(index)].id);
+    return Answered(flags, buttons[size_t(index)].id);
 }
 
 int Keyboard::Answered(UINT flags, int answer) {

@@ -63,6 +63,9 @@ class Keyboard {
     // A double click on anything but a list row counts as one click. Labels, frames,
     // tabs, disabled controls and the space between controls take no click.
     bool Click(HWND waiting, ScreenSize screen, int row, int col, bool twice);
+    // The same for a click on what `hit` names, however it was found (a user that draws in
+    // pixels finds it in its own way).
+    bool ClickOn(HWND waiting, const Hit& hit, bool twice);
 
     // The answer to a message box of these flags (MB_OK, MB_YESNO, ...) for one key:
     // IDYES, ...; 0 while the key chooses nothing. `focus` is the index of the focused
@@ -73,6 +76,9 @@ class Keyboard {
     // when there is none.
     int AnswerClick(const std::string& caption, const std::string& text, UINT flags,
                     ScreenSize screen, int row, int col);
+    // The answer of the message box's button `index` (in MessageBoxButtons order), kept as
+    // the session's answer; 0 for no button.
+    int AnswerButton(UINT flags, int index);
     // The labels of a message box's buttons (MessageBoxButtons), in their order.
     static std::vector<std::string> MessageLabels(UINT flags);
 

@@ -296,6 +296,7 @@ void AddCommCommands(CLI::App& app, Context& ctx) {
                        "UI script that acts as the user ('-': standard input; default: the "
                        "person at the terminal)");
     AddRecordOption(dialog, *dialogUser);
+    AddDesktopOptions(dialog, *dialogUser);
     dialog->add_flag("--json", *dialogJson,
                      "Print one JSON object (the transcript goes to standard error)");
     dialog->callback([&ctx, dialogName, dialogUser, dialogJson] {

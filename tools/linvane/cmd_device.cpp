@@ -192,6 +192,7 @@ void AddDeviceCommands(CLI::App& app, Context& ctx) {
         ->excludes(ip)
         ->excludes(port);
     AddRecordOption(install, args->user);
+    AddDesktopOptions(install, args->user);
     install->add_flag("--json", args->json, "Print the installed adapter as JSON");
     install->callback([&ctx, args] {
         if (args->ip && !ParseIpAddress(*args->ip))

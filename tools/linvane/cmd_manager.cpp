@@ -1,12 +1,14 @@
-// linvane manager: the Device Manager home screen, for a person at a terminal or for a UI
-// script. `linvane` with no command opens it when a person is there. The registry is
-// loaded without the lock while the person works; each completed action and each sheet's
-// OK and Apply is saved at once.
+// linvane manager: the Device Manager home screen, for a person in a window or at a
+// terminal, or for a UI script. `linvane` with no command opens it when a person is there
+// (a terminal, or a display to open a window on). The registry is loaded without the lock
+// while the person works; each completed action and each sheet's OK and Apply is saved at
+// once.
 #include "commands.h"
 #include "manager.h"
 #include "script.h"
 #include "session_saving.h"
 
+#include <cstdlib>
 #include <iostream>
 
 namespace linvane {
@@ -26,7 +28,11 @@ int RunManagerCommand(Context& ctx, const UserOptions& options) {
 } // namespace
 
 bool PersonIsThere() {
-    return linvhost::tui::OnTerminal();
+    auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    return linvhost::tui::OnTerminal() || set("DISPLAY") || set("WAYLAND_DISPLAY");
 }
 
 void OpenManager(Context& ctx, const UserOptions& options) {
@@ -44,6 +50,7 @@ void AddManagerCommand(CLI::App& app, Context& ctx) {
                         "UI script that acts as the user ('-': standard input; default: the "
                         "person at the terminal)");
     AddRecordOption(manager, *options);
+    AddDesktopOptions(manager, *options);
     manager->callback([&ctx, options] { OpenManager(ctx, *options); });
 }
 

@@ -130,6 +130,7 @@ void AddPropsCommands(CLI::App& app, Context& ctx) {
                       "UI script that acts as the user ('-': standard input; default: the "
                       "person at the terminal)");
     AddRecordOption(props, *options);
+    AddDesktopOptions(props, *options);
     props->callback([&ctx, device, options] {
         ctx.editSession = true;
         ctx.savesWhenApplied = true;

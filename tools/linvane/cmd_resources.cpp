@@ -132,6 +132,7 @@ void AddResourcesCommands(CLI::App& app, Context& ctx) {
                                       "UI script that acts as the user (default: the person at "
                                       "the terminal)");
     AddRecordOption(res, *user);
+    AddDesktopOptions(res, *user);
     res->add_flag("--page", *page, "Show the dialog as the only page of a property sheet");
     scriptOpt->needs(dialogOpt);
     res->callback([&ctx, library, dialog, user, page] {

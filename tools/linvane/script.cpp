@@ -2,6 +2,7 @@
 
 #include "context.h"
 
+#include <cstdlib>
 #include <iostream>
 #include <iterator>
 
@@ -9,11 +10,26 @@ namespace linvane {
 
 void AddRecordOption(CLI::App* command, UserOptions& options) {
     command->add_option("--record", options.record,
-                        "Write the terminal session as a UI script that --script replays");
+                        "Write the session in windows or at the terminal as a UI script that "
+                        "--script replays");
+}
+
+void AddDesktopOptions(CLI::App* command, UserOptions& options) {
+    command
+        ->add_option("--ui", options.ui,
+                     "Where the person works the dialogs: 'window' (a window each, on the "
+                     "desktop) or 'terminal' (default: a window when a display opens)")
+        ->check(CLI::IsMember({"window", "terminal"}));
+    command
+        ->add_option("--scale", options.scale,
+                     "Show every pixel of a window N times over (default: $LINVANE_SCALE, else 1)")
+        ->check(CLI::Range(1, 8));
 }
 
 bool DialogUser::Failed() const {
-    return script_ ? script_->Failed() : terminal_->Failed();
+    if (script_)
+        return script_->Failed();
+    return desktop_ ? desktop_->Failed() : terminal_->Failed();
 }
 
 std::optional<std::string> DialogUser::Finish() {
@@ -23,9 +39,9 @@ std::optional<std::string> DialogUser::Finish() {
             error = e->Message();
         return error;
     }
-    error = terminal_->Finish();
+    error = desktop_ ? desktop_->Finish() : terminal_->Finish();
     if (record_.is_open()) {
-        for (const std::string& line : terminal_->Script())
+        for (const std::string& line : desktop_ ? desktop_->Script() : terminal_->Script())
             record_ << line << "\n";
         record_.close();
         if (!record_ && !error)
@@ -34,14 +50,49 @@ std::optional<std::string> DialogUser::Finish() {
     return error;
 }
 
+namespace {
+
+// The scale of $LINVANE_SCALE (1 when unset); none, with a usage error, when it is no
+// number from 1 to 8.
+std::optional<int> ScaleFromEnvironment(int& status) {
+    const char* text = std::getenv("LINVANE_SCALE");
+    if (!text || !*text)
+        return 1;
+    char* end = nullptr;
+    long scale = std::strtol(text, &end, 10);
+    if (*end || scale < 1 || scale > 8) {
+        std::cerr << "linvane: LINVANE_SCALE=" << text << ": give a whole number from 1 to 8\n";
+        status = kExitUsage;
+        return std::nullopt;
+    }
+    return int(scale);
+}
+
+} // namespace
+
 std::unique_ptr<DialogUser> ChooseUser(const UserOptions& options, const std::string& builtInName,
                                        const std::string& builtIn, bool preferBuiltIn,
                                        std::ostream& transcript, int& status) {
     auto user = std::make_unique<DialogUser>();
-    const bool useScript = options.script || preferBuiltIn || !linvhost::tui::OnTerminal();
+    std::unique_ptr<linvhost::desktop::DesktopUser> desktop;
+    if (!options.script && !preferBuiltIn && options.ui != "terminal") {
+        std::optional<int> scale = options.scale;
+        if (!scale)
+            scale = ScaleFromEnvironment(status);
+        if (!scale)
+            return nullptr;
+        std::string why;
+        desktop = linvhost::desktop::DesktopUser::Open(*scale, why);
+        // Without a display at all the terminal is the usual place: only a display that
+        // was asked for, or that is there and does not open, is worth a line.
+        if (!desktop && (options.ui || std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")))
+            std::cerr << "linvane: " << why << "; using the terminal\n";
+    }
+    const bool useScript =
+        options.script || preferBuiltIn || (!desktop && !linvhost::tui::OnTerminal());
     if (options.record && useScript) {
-        std::cerr << "linvane: --record keeps a session at the terminal; it needs a terminal "
-                     "and no --script\n";
+        std::cerr << "linvane: --record keeps a session in windows or at the terminal; it "
+                     "needs one of them and no --script\n";
         status = kExitUsage;
         return nullptr;
     }
@@ -57,11 +108,14 @@ std::unique_ptr<DialogUser> ChooseUser(const UserOptions& options, const std::st
                 return nullptr;
             }
         }
-        user->terminal_ = std::make_unique<linvhost::tui::TerminalUser>();
+        if (desktop)
+            user->desktop_ = std::move(desktop);
+        else
+            user->terminal_ = std::make_unique<linvhost::tui::TerminalUser>();
         return user;
     }
     if (!options.script && builtIn.empty()) {
-        std::cerr << "linvane: no terminal to show the dialog on: give --script FILE "
+        std::cerr << "linvane: no display or terminal to show the dialog on: give --script FILE "
                      "(a UI script; '-' reads it from standard input)\n";
         status = kExitUsage;
         return nullptr;

@@ -1,6 +1,7 @@
 #include "tool_run.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
@@ -35,6 +36,10 @@ std::string CommandOutput(const std::string& cmd, int* status) {
 }
 
 void ScratchFolderTest::SetUp() {
+    // The program runs as without a desktop, whatever this machine has: a test that wants
+    // windows gives it a display of its own.
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
     dir_ = fs::temp_directory_path() /
            ("linvane-test-" + std::to_string(::getpid()) + "-" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());

@@ -10,6 +10,29 @@
 
 namespace linvhost::paint {
 
+// Where a picture of a dialog or sheet puts things, in the picture's pixels: what a user
+// that shows the picture needs to find what lies under a point.
+struct WindowGeometry {
+    int32_t cx = 0, cy = 0;     // the whole picture, frame and caption included
+    RECT client{};              // the client area, inside the frame and caption
+    int32_t ox = 0, oy = 0;     // the origin of the dialog's controls, or the active page's
+    std::vector<HWND> buttons;  // a sheet's own buttons that are drawn...
+    std::vector<RECT> buttonAt; // ...and where
+    std::vector<RECT> tabs;     // a sheet's tabs, one per page in tab order
+};
+// Empty (cx = 0) for a dead window.
+WindowGeometry GeometryOf(HWND window);
+
+// The same for a message box: its whole size, client area and buttons (left to right,
+// as MessageBoxButtons lists them).
+struct MessageBoxGeometry {
+    int32_t cx = 0, cy = 0;
+    RECT client{};
+    std::vector<RECT> buttons;
+};
+MessageBoxGeometry MessageBoxGeometryOf(const std::string& caption, const std::string& text,
+                                        UINT flags);
+
 // Draws a dialog or property sheet (its active page) with its frame and caption. The
 // owners of owner-drawn lists draw their rows, so their code runs. Empty for a dead
 // window.

@@ -1,0 +1,335 @@
+#include "desktop_user.h"
+
+#include "hit.h"
+#include "keymap.h"
+#include "linvhost/picture.h"
+#include "linvhost/resourceset.h"
+#include "linvhost/styles.h"
+#include "linvhost/testhooks/resources.h"
+#include "linvhost/windowview.h"
+#include "paint/paint.h"
+#include "testsupport/leak_check.h"
+#include "testsupport/script_run.h"
+#include "testsupport/templates.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <deque>
+#include <functional>
+
+using namespace testutil;
+using linvhost::desktop::DesktopUser;
+
+namespace {
+
+constexpr uint16_t kForm = 410;
+
+// What the form held when it ended.
+struct Outcome {
+    std::string port;
+    int32_t speed = -1;
+    UINT check = 0;
+    int answer = 0;
+};
+Outcome gOut;
+
+int16_t FormProc(HWND h, UINT msg, WPARAM w, LPARAM) {
+    if (msg == WM_INITDIALOG) {
+        for (const char* s : {"9600", "19200", "38400"})
+            SendDlgItemMessage(h, 12, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+        return 1;
+    }
+    if (msg == WM_COMMAND && w == 20) {
+        gOut.answer = MessageBox(h, "Really?", "Confirmation Required", MB_YESNO);
+        return 1;
+    }
+    if (msg == WM_COMMAND && (w == IDOK || w == IDCANCEL)) {
+        char text[64];
+        GetWindowText(GetDlgItem(h, 10), text, sizeof text);
+        gOut.port = text;
+        gOut.speed = int32_t(SendDlgItemMessage(h, 12, CB_GETCURSEL, 0, 0));
+        gOut.check = IsDlgButtonChecked(h, 13);
+        EndDialog(h, INT_PTR(w));
+        return 1;
+    }
+    return 0;
+}
+
+// One event, made when it is taken: where a click lands depends on the window on top.
+using Step = std::function<SDL_Event(DesktopUser&)>;
+
+SDL_Event Mouse(DesktopUser& u, uint32_t type, SDL_Point at, int clicks = 1) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.windowID = u.TopWindowId();
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.clicks = uint8_t(clicks);
+    e.button.x = at.x;
+    e.button.y = at.y;
+    return e;
+}
+
+// The centre of a control of the waiting dialog, as the mouse reports it.
+SDL_Point CentreOf(DesktopUser& u, int id) {
+    HWND waiting = linvhost::InnermostWaitingWindow();
+    RECT r = linvhost::desktop::DrawnAt(waiting, linvhost::ControlOf(waiting, id));
+    return u.WindowPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+Step Down(int id) {
+    return [id](DesktopUser& u) { return Mouse(u, SDL_MOUSEBUTTONDOWN, CentreOf(u, id)); };
+}
+Step Up(int id) {
+    return [id](DesktopUser& u) { return Mouse(u, SDL_MOUSEBUTTONUP, CentreOf(u, id)); };
+}
+std::vector<Step> ClickOn(int id) {
+    return {Down(id), Up(id)};
+}
+// A click on the open drop-down list's entry `index` of combo box `id` (rows of the
+// dialog font, below the field).
+std::vector<Step> ChooseEntry(int id, int index) {
+    auto at = [id, index](DesktopUser& u) {
+        HWND waiting = linvhost::InnermostWaitingWindow();
+        HWND combo = linvhost::ControlOf(waiting, id);
+        RECT r = linvhost::desktop::DrawnAt(waiting, combo);
+        linvhost::ControlView v = linvhost::DescribeControl(combo);
+        linvhost::paint::DropLayout l =
+            linvhost::paint::LayOutDropped(v, linvhost::paint::DialogFontHeight(), 0);
+        int32_t y = r.top + l.frame.top + 1 + index * l.rowHeight + l.rowHeight / 2;
+        return u.WindowPoint(r.left + 10, y);
+    };
+    return {[at](DesktopUser& u) { return Mouse(u, SDL_MOUSEBUTTONDOWN, at(u)); },
+            [at](DesktopUser& u) { return Mouse(u, SDL_MOUSEBUTTONUP, at(u)); }};
+}
+Step Text(const char* text) {
+    return [text](DesktopUser&) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        SDL_strlcpy(e.text.text, text, sizeof e.text.text);
+        return e;
+    };
+}
+Step KeyDown(SDL_Keycode key, uint16_t mod = 0) {
+    return [key, mod](DesktopUser&) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = key;
+        e.key.keysym.mod = mod;
+        return e;
+    };
+}
+// The title bar's close button of the window on top (`owner`: of the window below it).
+Step CloseWindow(bool owner = false) {
+    return [owner](DesktopUser& u) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = SDL_WINDOWEVENT_CLOSE;
+        e.window.windowID = u.TopWindowId() - (owner ? 1 : 0);
+        return e;
+    };
+}
+// A look at the window on top, between events (a mouse move, which acts on nothing).
+Step Look(const std::function<void(DesktopUser&)>& look) {
+    return [look](DesktopUser& u) {
+        look(u);
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        return e;
+    };
+}
+
+std::vector<Step> Steps(std::initializer_list<std::vector<Step>> parts) {
+    std::vector<Step> out;
+    for (const auto& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+// The picture of the waiting dialog, the part the window shows.
+linvhost::draw::Surface ShownPicture() {
+    HWND waiting = linvhost::InnermostWaitingWindow();
+    linvhost::draw::Surface p = linvhost::paint::DrawWindow(waiting);
+    linvhost::paint::WindowGeometry g = linvhost::paint::GeometryOf(waiting);
+    linvhost::draw::Surface out(g.client.right - g.client.left, g.client.bottom - g.client.top);
+    linvhost::draw::Blit(linvhost::draw::Canvas{&out}, 0, 0, out.cx, out.cy, p, g.client.left,
+                         g.client.top);
+    return out;
+}
+
+class DesktopUserTest : public LeakCheckedTest {
+  protected:
+    void SetUp() override {
+        // SDL's own offscreen windows: real windows and surfaces, no display.
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        linvhost::res::ResourceSet r;
+        auto at = [](ControlTemplate c, int16_t x, int16_t y) {
+            c.x = x;
+            c.y = y;
+            return c;
+        };
+        r.dialogs.push_back(Dialog(
+            kForm, "Form",
+            {at(Static("&Port:"), 8, 8), at(Edit(10, ES_NUMBER), 60, 8),
+             at(Combo(12, CBS_DROPDOWNLIST), 60, 40),
+             at(Button(13, "&Auto", BS_AUTOCHECKBOX), 8, 56), at(Button(20, "As&k"), 120, 56),
+             at(Button(1, "OK", BS_DEFPUSHBUTTON), 140, 8), at(Button(2, "Cancel"), 140, 24)}));
+        module = linvhost::res::CreateTestModule(std::move(r));
+        gOut = {};
+    }
+    void TearDown() override {
+        linvhost::res::DestroyTestModule(module);
+        LeakCheckedTest::TearDown();
+    }
+    // Runs the form under the desktop user with these events; its session in `script`.
+    INT_PTR Run(std::vector<Step> steps, std::vector<std::string>* script = nullptr,
+                int scale = 1) {
+        std::deque<Step> queue(steps.begin(), steps.end());
+        DesktopUser* self = nullptr;
+        std::string why;
+        auto user = DesktopUser::Open(scale, why, [&](SDL_Event& e) {
+            if (queue.empty())
+                return false;
+            Step s = queue.front();
+            queue.pop_front();
+            e = s(*self);
+            return true;
+        });
+        EXPECT_TRUE(user) << why;
+        if (!user)
+            return -2;
+        self = user.get();
+        INT_PTR code = DialogBoxParam(module, MAKEINTRESOURCE(kForm), nullptr, FormProc, 0);
+        EXPECT_TRUE(queue.empty()) << queue.size() << " events were left";
+        if (script)
+            *script = user->Script();
+        user->Finish();
+        return code;
+    }
+    INT_PTR Replay(const std::vector<std::string>& script) {
+        std::string text;
+        for (const auto& l : script)
+            text += l + "\n";
+        ScriptRun run(text);
+        INT_PTR code = DialogBoxParam(module, MAKEINTRESOURCE(kForm), nullptr, FormProc, 0);
+        EXPECT_EQ(run.Error(), std::nullopt);
+        return code;
+    }
+    HINSTANCE module = nullptr;
+};
+
+TEST_F(DesktopUserTest, ClicksAndTypingMakeTheCallsAScriptMakesAndReplay) {
+    std::vector<std::string> script;
+    INT_PTR code = Run(Steps({ClickOn(13),               // the check box toggles
+                              ClickOn(12),               // the drop-down list opens...
+                              ChooseEntry(12, 2),        // ...and its third entry is chosen
+                              ClickOn(10),               // the field takes the focus
+                              {Text("4x2")},             // a number field drops the x
+                              {KeyDown(SDLK_BACKSPACE)}, // and Backspace takes the 2 back
+                              {Text("7")},
+                              {Down(IDOK), Up(IDCANCEL)}, // released elsewhere: no click
+                              {KeyDown(SDLK_RETURN)}}),
+                       &script);
+    EXPECT_EQ(code, IDOK);
+    EXPECT_EQ(gOut.check, 1u);
+    EXPECT_EQ(gOut.speed, 2);
+    EXPECT_EQ(gOut.port, "47");
+    EXPECT_EQ(script, (std::vector<std::string>{"click 13", "focus 12", "select 12 #2", "focus 10",
+                                                "type 10 \"47\"", "ok"}));
+    Outcome first = gOut;
+    gOut = {};
+    EXPECT_EQ(Replay(script), IDOK);
+    EXPECT_EQ(gOut.port, first.port);
+    EXPECT_EQ(gOut.speed, first.speed);
+    EXPECT_EQ(gOut.check, first.check);
+}
+
+TEST_F(DesktopUserTest, TheWindowShowsThePictureAndAHeldButtonLooksPressed) {
+    for (int scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        bool same = false, pressedDiffers = false;
+        int32_t cx = 0;
+        Run(Steps({{Look([&](DesktopUser& u) {
+                       linvhost::draw::Surface p = ShownPicture();
+                       same = u.TopPixels().pixels == p.pixels;
+                       cx = p.cx;
+                   })},
+                   {Down(IDCANCEL)},
+                   {Look([&](DesktopUser& u) {
+                       pressedDiffers = u.TopPixels().pixels != ShownPicture().pixels;
+                   })},
+                   {Up(IDCANCEL)}}),
+            nullptr, scale);
+        EXPECT_TRUE(same);
+        EXPECT_GT(cx, 100);
+        EXPECT_TRUE(pressedDiffers);
+    }
+}
+
+TEST_F(DesktopUserTest, AMessageBoxStandsOverItsOwnerAndIsAnsweredWithTheMouse) {
+    std::vector<std::string> script;
+    size_t windows = 0;
+    INT_PTR code = Run(
+        Steps({ClickOn(20), // As&k opens the box
+               {Look([&](DesktopUser& u) { windows = u.OpenWindows(); })},
+               {CloseWindow(true)},  // the owner's close button does nothing
+               {[](DesktopUser& u) { // a click on "No", the second button
+                    linvhost::paint::MessageBoxGeometry g = linvhost::paint::MessageBoxGeometryOf(
+                        "Confirmation Required", "Really?", MB_YESNO);
+                    RECT b = g.buttons[1];
+                    return Mouse(u, SDL_MOUSEBUTTONDOWN, u.WindowPoint(b.left + 5, b.top + 5));
+                },
+                [](DesktopUser& u) {
+                    linvhost::paint::MessageBoxGeometry g = linvhost::paint::MessageBoxGeometryOf(
+                        "Confirmation Required", "Really?", MB_YESNO);
+                    RECT b = g.buttons[1];
+                    return Mouse(u, SDL_MOUSEBUTTONUP, u.WindowPoint(b.left + 5, b.top + 5));
+                }},
+               {CloseWindow()}}), // the dialog's close button is Cancel
+        &script);
+    EXPECT_EQ(windows, 2u);
+    EXPECT_EQ(gOut.answer, IDNO);
+    EXPECT_EQ(code, IDCANCEL);
+    EXPECT_EQ(script, (std::vector<std::string>{"click 20", "answer no", "cancel"}));
+}
+
+TEST(DesktopKeysTest, KeysAndTextBecomeTheTerminalKeyboardsKeys) {
+    using linvhost::tui::KeyName;
+    struct Case {
+        SDL_Keycode sym;
+        uint16_t mod;
+        std::optional<KeyName> name;
+        bool alt;
+    } cases[] = {
+        {SDLK_TAB, 0, KeyName::Tab, false},
+        {SDLK_TAB, KMOD_LSHIFT, KeyName::BackTab, false},
+        {SDLK_RETURN, 0, KeyName::Enter, false},
+        {SDLK_KP_ENTER, 0, KeyName::Enter, false},
+        {SDLK_ESCAPE, 0, KeyName::Escape, false},
+        {SDLK_DOWN, KMOD_LALT, KeyName::Down, true},
+        {SDLK_F4, 0, KeyName::F4, false},
+        {SDLK_F1, 0, KeyName::F1, false},
+        {SDLK_HOME, 0, KeyName::Home, false},
+        {SDLK_k, KMOD_RALT, KeyName::Char, true},
+        {SDLK_k, 0, std::nullopt, false}, // comes as text
+        {SDLK_LSHIFT, KMOD_LSHIFT, std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SDL_Keysym k{};
+        k.sym = c.sym;
+        k.mod = c.mod;
+        auto key = linvhost::desktop::KeyOf(k);
+        ASSERT_EQ(key.has_value(), c.name.has_value()) << SDL_GetKeyName(c.sym);
+        if (key) {
+            EXPECT_EQ(key->name, *c.name) << SDL_GetKeyName(c.sym);
+            EXPECT_EQ(key->alt, c.alt) << SDL_GetKeyName(c.sym);
+        }
+    }
+    auto typed = linvhost::desktop::TypedKeys("a \xc3\xa9\xe2\x82\xac");
+    ASSERT_EQ(typed.size(), 3u); // the space is the Space key's
+    EXPECT_EQ(typed[0].ch, U'a');
+    EXPECT_EQ(typed[1].ch, U'\u00e9');
+    EXPECT_EQ(typed[2].ch, U'\u20ac');
+}
+
+} // namespace
