@@ -6,9 +6,12 @@
 #include "linvhost/propsheet.h"
 #include "linvhost/resourceset.h"
 #include "linvhost/styles.h"
+#include "linvhost/testhooks/resources.h"
 #include "linvhost/user.h"
 #include "linvhost/windowview.h"
 #include "placement.h"
+#include "resources/blob.h"
+#include "resources/elfsection.h"
 #include "testsupport/leak_check.h"
 #include "testsupport/probe_user.h"
 
@@ -152,12 +155,25 @@ std::vector<std::string> Faults(HWND waiting, ScreenSize screen) {
 
 class FitTemplatesTest : public testutil::LeakCheckedTest {};
 
-TEST_F(FitTemplatesTest, EveryTemplateOfBothLibrariesShowsWholeAt80x24And132x43) {
+// The tool's own dialogs (the home screen and its dialogs) are in the program's resource
+// section; a module of its own lends them to the windowing layer, as the program's does.
+HINSTANCE ToolModule() {
+    const std::string path = std::string(LINV_BIN_DIR) + "/linvane";
+    res::ElfSection section = res::ReadElfSection(path, ".linvres");
+    if (section.status != res::ElfStatus::Ok)
+        return nullptr;
+    std::string error;
+    auto set = res::DecodeBlob(section.bytes.data(), section.bytes.size(), &error);
+    return set ? res::CreateTestModule(std::move(*set)) : nullptr;
+}
+
+TEST_F(FitTemplatesTest, EveryTemplateOfBothLibrariesAndTheToolShowsWholeAt80x24And132x43) {
     int checked = 0;
-    for (const char* name : {"linvprop", "linvinst"}) {
+    for (const char* name : {"linvprop", "linvinst", "linvane"}) {
+        const bool tool = std::string(name) == "linvane";
         std::string path = std::string(LINV_BIN_DIR) + "/lib" + name + ".so";
-        HINSTANCE lib = LoadLibrary(path.c_str());
-        ASSERT_NE(lib, nullptr) << path;
+        HINSTANCE lib = tool ? ToolModule() : LoadLibrary(path.c_str());
+        ASSERT_NE(lib, nullptr) << name;
         for (const res::DialogTemplate& t : res::Resources(lib)->dialogs) {
             for (ScreenSize screen : {ScreenSize{24, 80}, ScreenSize{43, 132}}) {
                 SCOPED_TRACE(std::string(name) + " dialog " + std::to_string(t.id) + " \"" +
@@ -187,9 +203,13 @@ TEST_F(FitTemplatesTest, EveryTemplateOfBothLibrariesShowsWholeAt80x24And132x43)
                 ++checked;
             }
         }
-        FreeLibrary(lib);
+        if (tool)
+            res::DestroyTestModule(lib);
+        else
+            FreeLibrary(lib);
     }
-    EXPECT_GE(checked, 2 * 6); // both libraries' templates were found and shown
+    EXPECT_GE(checked, 2 * 14)
+        << checked; // the templates of both libraries and of the tool were shown
 }
 
 } // namespace
