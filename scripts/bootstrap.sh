@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
           nlohmann-json3-dev binutils libfreetype-dev libfontconfig-dev libpng-dev
-          fonts-dejavu-core libncurses-dev tmux
+          fonts-dejavu-core libncurses-dev tmux libyaml-cpp-dev
           clang libclang-rt-dev) # clang and its libFuzzer runtime: scripts/fuzz.sh
 missing=()
 for p in "${packages[@]}"; do

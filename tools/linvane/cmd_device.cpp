@@ -2,6 +2,7 @@
 // It creates an adapter's device key and hands the device to the class installer
 // (liblinvinst.so) through its exported entry point, as the platform would.
 #include "commands.h"
+#include "device_ops.h"
 #include "inventory.h"
 
 #include "linvhost/devices.h"
@@ -25,7 +26,70 @@ namespace {
 namespace reg = linvhost::reg;
 using ClassInstallProc = uint16_t (*)(uint16_t, _DEVICE_INFO*);
 
-// Four decimal octets 0-255, or nullopt.
+struct InstallArgs {
+    std::string model;
+    std::optional<std::string> ip;
+    std::optional<uint32_t> tcpPort;
+    UserOptions user;
+    bool json = false;
+};
+
+// The answers to the address prompt when no script is given: the typed address and port,
+// or, without them, OK on what the prompt offers.
+std::string PromptScript(const InstallArgs& a) {
+    return AddressPromptAnswers(a.ip ? ParseIp(*a.ip) : std::nullopt, a.tcpPort);
+}
+
+std::string NextInstance() {
+    const reg::Key* root = reg::Find(AdapterRoot());
+    for (unsigned n = 0; n <= 9999; ++n) {
+        char name[8];
+        std::snprintf(name, sizeof name, "%04u", n);
+        if (!root || !reg::FindChild(*root, name))
+            return name;
+    }
+    return {};
+}
+
+int RunInstall(Context& ctx, const InstallArgs& a) {
+    // Typed answers on the command line win over the terminal; without either, the
+    // prompt is confirmed as offered.
+    int chosen = kExitOk;
+    auto user = ChooseUser(a.user, "(command line)", PromptScript(a), a.ip || a.tcpPort,
+                           a.json ? std::cerr : std::cout, chosen);
+    if (!user)
+        return chosen;
+    const std::optional<std::string> path = InstallAdapter(ctx, *FindModel(a.model));
+    if (auto error = user->Finish()) {
+        std::cerr << "linvane: " << *error << "\n";
+        return kExitSystemError;
+    }
+    if (!path)
+        return kExitSystemError;
+
+    if (auto survey = SurveyAdapterAt(*path)) { // the adapter is its only one
+        if (a.json)
+            std::cout << ToJson(*survey, survey->adapters[0]).dump(2) << "\n";
+        else
+            Print(*survey, survey->adapters[0], std::cout);
+    }
+    return kExitOk;
+}
+
+int RunRemove(Context& ctx, const std::string& arg) {
+    auto path = ResolveAdapter(arg);
+    if (!path) {
+        std::cerr << "linvane: no adapter " << arg << " (see linvane list)\n";
+        return kExitSystemError;
+    }
+    if (!RemoveAdapter(ctx, *path))
+        return kExitSystemError;
+    std::cout << "removed " << *path << "\n";
+    return kExitOk;
+}
+
+} // namespace
+
 std::optional<uint32_t> ParseIp(const std::string& text) {
     uint32_t ip = 0;
     int octets = 0;
@@ -49,17 +113,7 @@ std::optional<uint32_t> ParseIp(const std::string& text) {
     return ip;
 }
 
-struct InstallArgs {
-    std::string model;
-    std::optional<std::string> ip;
-    std::optional<uint32_t> tcpPort;
-    UserOptions user;
-    bool json = false;
-};
-
-// The answers to the address prompt when no script is given: the typed address and port,
-// or, without them, OK on what the prompt offers.
-std::string PromptScript(const InstallArgs& a) {
+std::string AddressPromptAnswers(std::optional<uint32_t> ip, std::optional<uint32_t> tcpPort) {
     namespace script = linvhost::script;
     using script::Arg;
     using script::Verb;
@@ -69,48 +123,26 @@ std::string PromptScript(const InstallArgs& a) {
                "\n";
     };
     std::string s = script::Comment("answers to the address prompt, from the command line") + "\n";
-    if (a.ip) {
-        uint32_t ip = *ParseIp(*a.ip);
+    if (ip) {
         const int32_t boxes[4] = {kDP_Ctrl_IpOctet1, kDP_Ctrl_IpOctet2, kDP_Ctrl_IpOctet3,
                                   kDP_Ctrl_IpOctet4};
         for (int i = 0; i < 4; ++i)
-            s += type(boxes[i], ip >> (24 - 8 * i) & 0xFF);
+            s += type(boxes[i], *ip >> (24 - 8 * i) & 0xFF);
     }
-    if (a.tcpPort)
-        s += type(kDP_Ctrl_TcpPort, *a.tcpPort);
+    if (tcpPort)
+        s += type(kDP_Ctrl_TcpPort, *tcpPort);
     return s + script::Write({Verb::Ok, {}}) + "\n";
 }
 
-std::string NextInstance() {
-    const reg::Key* root = reg::Find(AdapterRoot());
-    for (unsigned n = 0; n <= 9999; ++n) {
-        char name[8];
-        std::snprintf(name, sizeof name, "%04u", n);
-        if (!root || !reg::FindChild(*root, name))
-            return name;
-    }
-    return {};
-}
-
-int RunInstall(Context& ctx, const InstallArgs& a) {
+std::optional<std::string> InstallAdapter(Context& ctx, const ModelEntry& model) {
     auto classInstall = reinterpret_cast<ClassInstallProc>(ctx.InstallerEntry("CLASSINSTALL"));
     if (!classInstall)
-        return kExitSystemError;
-    const ModelEntry model = *FindModel(a.model);
-
-    // Typed answers on the command line win over the terminal; without either, the
-    // prompt is confirmed as offered.
-    int chosen = kExitOk;
-    auto user = ChooseUser(a.user, "(command line)", PromptScript(a), a.ip || a.tcpPort,
-                           a.json ? std::cerr : std::cout, chosen);
-    if (!user)
-        return chosen;
-
+        return std::nullopt;
     // The device key of the new adapter, as the platform's enumerator creates it.
     const std::string instance = NextInstance();
     if (instance.empty()) {
         std::cerr << "linvane: no free adapter instance number\n";
-        return kExitSystemError;
+        return std::nullopt;
     }
     const std::string path = AdapterRoot() + "\\" + instance;
     reg::Key* key = reg::Create(path);
@@ -122,53 +154,32 @@ int RunInstall(Context& ctx, const InstallArgs& a) {
     BuildCompatibleDrivers(lpdi);
     lpdi->lpSelectedDriver = lpdi->lpCompatDrvList;
 
-    int status = kExitOk;
+    bool installed = true;
     if (classInstall(DIF_NEWDEVICEWIZARD_FINISHINSTALL, lpdi) == ERR_DI_USER_CANCEL) {
         std::cerr << "linvane: installation cancelled; nothing was installed\n";
-        status = kExitSystemError;
+        installed = false;
     } else {
         classInstall(DIF_INSTALLDEVICE, lpdi);
     }
     classInstall(DIF_DESTROYPRIVATEDATA, lpdi);
     DestroyDeviceRecord(lpdi);
-
-    if (auto error = user->Finish()) {
-        std::cerr << "linvane: " << *error << "\n";
-        return kExitSystemError;
-    }
-    if (status != kExitOk)
-        return status;
-
-    if (auto survey = SurveyAdapterAt(path)) { // the adapter is its only one
-        if (a.json)
-            std::cout << ToJson(*survey, survey->adapters[0]).dump(2) << "\n";
-        else
-            Print(*survey, survey->adapters[0], std::cout);
-    }
-    return kExitOk;
+    if (!installed)
+        return std::nullopt;
+    return path;
 }
 
-int RunRemove(Context& ctx, const std::string& arg) {
-    auto path = ResolveAdapter(arg);
-    if (!path) {
-        std::cerr << "linvane: no adapter " << arg << " (see linvane list)\n";
-        return kExitSystemError;
-    }
+bool RemoveAdapter(Context& ctx, const std::string& path) {
     auto classInstall = reinterpret_cast<ClassInstallProc>(ctx.InstallerEntry("CLASSINSTALL"));
     if (!classInstall)
-        return kExitSystemError;
+        return false;
     _DEVICE_INFO* lpdi = nullptr;
-    CreateDeviceRecord(&lpdi, nullptr, 0, HKEY_LOCAL_MACHINE, path->c_str(), kClassAdapter,
-                       nullptr);
+    CreateDeviceRecord(&lpdi, nullptr, 0, HKEY_LOCAL_MACHINE, path.c_str(), kClassAdapter, nullptr);
     classInstall(DIF_REMOVE, lpdi);
     DestroyDeviceRecord(lpdi);
     // Then the device installer's own removal: the adapter with its ports and driver keys.
-    linvhost::devinst::RemoveDevice(*path);
-    std::cout << "removed " << *path << "\n";
-    return kExitOk;
+    linvhost::devinst::RemoveDevice(path);
+    return true;
 }
-
-} // namespace
 
 void AddDeviceCommands(CLI::App& app, Context& ctx) {
     auto* models = app.add_subcommand("models", "List the adapter models that can be installed");

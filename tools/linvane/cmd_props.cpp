@@ -3,6 +3,7 @@
 // pages through its exported entry point, and runs the sheet of the pages it was given
 // under a UI script.
 #include "commands.h"
+#include "device_ops.h"
 #include "inventory.h"
 #include "script.h"
 
@@ -61,8 +62,7 @@ int16_t AddPage(HPROPSHEETPAGE hpage, LPARAM lParam) {
 }
 
 int RunProps(Context& ctx, const std::string& arg, const UserOptions& options) {
-    auto enumPages = reinterpret_cast<EnumPropPagesProc>(ctx.ProviderEntry("ENUMPROPPAGES"));
-    if (!enumPages)
+    if (!ctx.ProviderEntry("ENUMPROPPAGES"))
         return kExitSystemError;
     std::optional<Device> device = ResolveDevice(arg);
     if (!device) {
@@ -75,14 +75,7 @@ int RunProps(Context& ctx, const std::string& arg, const UserOptions& options) {
     if (!user)
         return status;
 
-    _DEVICE_INFO* lpdi = nullptr;
-    CreateDeviceRecord(&lpdi, nullptr, 0, HKEY_LOCAL_MACHINE, device->path.c_str(),
-                       device->className.c_str(), nullptr);
-    PageList list;
-    enumPages(lpdi, AddPage, reinterpret_cast<LPARAM>(&list));
-    DestroyDeviceRecord(lpdi);
-
-    if (list.pages.empty()) {
+    if (!RunPropertySheet(ctx, device->path, device->className)) {
         // A message the provider showed may have failed the script; lines left over for a
         // sheet that never came are no error of their own.
         if (user->Failed())
@@ -91,16 +84,7 @@ int RunProps(Context& ctx, const std::string& arg, const UserOptions& options) {
                   << ") gets no property page from liblinvprop.so\n";
         return kExitSystemError;
     }
-    const std::string caption = Caption(device->path);
-    _PROPSHEETHEADER header{PROPSHEETHEADER_V1_SIZE,
-                            PSH_PROPTITLE,
-                            nullptr,
-                            nullptr,
-                            caption.c_str(),
-                            uint32_t(list.pages.size()),
-                            0,
-                            list.pages.data()};
-    PropertySheet(&header); // what was applied is in the registry now
+    // What was applied is in the registry now.
     if (auto failure = user->Finish()) {
         std::cerr << "linvane: " << *failure << " (nothing was saved)\n";
         return kExitSystemError;
@@ -109,6 +93,31 @@ int RunProps(Context& ctx, const std::string& arg, const UserOptions& options) {
 }
 
 } // namespace
+
+bool RunPropertySheet(Context& ctx, const std::string& path, const std::string& className) {
+    auto enumPages = reinterpret_cast<EnumPropPagesProc>(ctx.ProviderEntry("ENUMPROPPAGES"));
+    if (!enumPages)
+        return false;
+    _DEVICE_INFO* lpdi = nullptr;
+    CreateDeviceRecord(&lpdi, nullptr, 0, HKEY_LOCAL_MACHINE, path.c_str(), className.c_str(),
+                       nullptr);
+    PageList list;
+    enumPages(lpdi, AddPage, reinterpret_cast<LPARAM>(&list));
+    DestroyDeviceRecord(lpdi);
+    if (list.pages.empty())
+        return false;
+    const std::string caption = Caption(path);
+    _PROPSHEETHEADER header{PROPSHEETHEADER_V1_SIZE,
+                            PSH_PROPTITLE,
+                            nullptr,
+                            nullptr,
+                            caption.c_str(),
+                            uint32_t(list.pages.size()),
+                            0,
+                            list.pages.data()};
+    PropertySheet(&header);
+    return true;
+}
 
 void AddPropsCommands(CLI::App& app, Context& ctx) {
     auto* props = app.add_subcommand(

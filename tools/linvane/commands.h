@@ -13,5 +13,6 @@ void AddDeviceCommands(CLI::App& app, Context& ctx);
 void AddPropsCommands(CLI::App& app, Context& ctx);
 void AddResourcesCommands(CLI::App& app, Context& ctx);
 void AddDoctorCommand(CLI::App& app, Context& ctx);
+void AddSiteCommands(CLI::App& app, Context& ctx);
 
 } // namespace linvane

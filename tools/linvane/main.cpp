@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
     linvane::AddPropsCommands(app, ctx);
     linvane::AddResourcesCommands(app, ctx);
     linvane::AddDoctorCommand(app, ctx);
+    linvane::AddSiteCommands(app, ctx);
 
     try {
         app.parse(argc, argv);
