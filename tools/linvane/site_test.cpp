@@ -92,13 +92,13 @@ TEST_F(SiteTest, RefusalsSayWhereAndWhat) {
         {std::string(kHeader) + "    ports:\n      - port: 1\n        name: COM6\n",
          "site.yaml:7:15: COM6 is held by Zelkor Hub Z 4 Port 2 (COM6)"},
         {std::string(kHeader) + "    ports:\n      - {port: 1, name: COM300}\n",
-         "site.yaml:6:30: COM300 is above COM256"},
+         "site.yaml:6:25: COM300 is above COM256"},
         {std::string(kHeader) +
              "    ports:\n      - {port: 1, name: COM300, allow-above-com256: true}\n",
-         "site.yaml:6:30: COM300 cannot be given"},
+         "site.yaml:6:25: COM300 cannot be given"},
         {std::string(kHeader) + "    ports:\n      - {port: 1, name: COM9}\n      - {port: 2, "
                                 "name: COM9}\n",
-         "site.yaml:7:30: COM9 is given to two ports"},
+         "site.yaml:7:25: COM9 is given to two ports"},
         {"adapters:\n  - model: ZelkorHubZ4\n    key: ZelkorLinvane\\0000\n    ports: [port: 1\n",
          "site.yaml:"},
         {"adapters:\n  - model: ZelkorWave2\n    key: ZelkorLinvane\\0000\n",
