@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
           nlohmann-json3-dev binutils libfreetype-dev libfontconfig-dev libpng-dev
           fonts-dejavu-core libncurses-dev tmux libyaml-cpp-dev
+          ansible-core # the site file's example playbook is tested with it
           clang libclang-rt-dev) # clang and its libFuzzer runtime: scripts/fuzz.sh
 missing=()
 for p in "${packages[@]}"; do

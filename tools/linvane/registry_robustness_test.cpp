@@ -100,13 +100,21 @@ TEST_F(RegistryRobustnessTest, AKilledCommandLeavesTheOldOrTheNewFile) {
     ASSERT_EQ(Run({"reg", "import", bulk.string()}), 0) << Errors();
     ASSERT_EQ(Run({"install", "ZelkorWave2", "--ip", "10.0.0.1"}), 0) << Errors();
 
-    // The changing commands in turn: an installation, a comm configuration, an import.
+    // The changing commands in turn: an installation, a comm configuration, an import, a
+    // site file applied.
     auto command = [&](int round) -> std::vector<std::string> {
-        switch (round % 3) {
+        switch (round % 4) {
         case 0:
             return {"install", "ZelkorWave2", "--ip", "10.0.1." + std::to_string(round)};
         case 1:
             return {"comm", "set", "COM5", "--baud", std::to_string(1200 * (1 + round))};
+        case 3: {
+            const fs::path file = dir_ / ("round" + std::to_string(round) + ".yaml");
+            std::ofstream(file) << "adapters:\n  - model: ZelkorWave2\n    address: 10.0.0.1\n"
+                                << "    description: Round " << round << "\n"
+                                << "    ports: [{port: 2, baud: " << 1200 * (1 + round) << "}]\n";
+            return {"site", "apply", file.string()};
+        }
         default: {
             const fs::path file = dir_ / ("round" + std::to_string(round) + ".reg");
             std::ofstream(file) << "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Round\\" << round

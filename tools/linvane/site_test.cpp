@@ -188,4 +188,29 @@ TEST_F(SiteTest, PruneRemovesWhatTheFileDoesNotListAndDryRunChangesNothing) {
     EXPECT_EQ(RunLinvane("doctor").status, 0);
 }
 
+// The example playbook on this machine: "changed" only when the plan said something would
+// change. Needs ansible-playbook (Debian's ansible-core).
+TEST_F(SiteTest, ExamplePlaybookReportsChangedOnlyWhenSomethingChanged) {
+    int found = -1;
+    linvane::testing::CommandOutput("command -v ansible-playbook >/dev/null", &found);
+    if (found != 0)
+        GTEST_SKIP() << "ansible-playbook is not installed";
+    const std::string site = Write("site.yaml", std::string(kHeader) + "    keep-alive: true\n");
+    const std::string run =
+        "cd " + dir_.string() + " && LINVANE_REGISTRY=" + registry_.string() +
+        " ANSIBLE_LOCAL_TEMP=" + (dir_ / "ansible").string() +
+        " ANSIBLE_NOCOLOR=1 ansible-playbook -i localhost, -c local -e linvane=" LINV_BIN_DIR
+        "/linvane -e site_file=" +
+        site + " -e remote_site_file=" + (dir_ / "copied.yaml").string() +
+        " " LINV_SOURCE_DIR "/examples/site-playbook.yml 2>&1";
+    int status = -1;
+    const std::string first = linvane::testing::CommandOutput(run, &status);
+    ASSERT_EQ(status, 0) << first;
+    EXPECT_NE(first.find("changed=2"), std::string::npos) << first; // the copy and the apply
+    EXPECT_NE(RunLinvane("list").out.find("keep-alive on"), std::string::npos);
+    const std::string second = linvane::testing::CommandOutput(run, &status);
+    ASSERT_EQ(status, 0) << second;
+    EXPECT_NE(second.find("changed=0"), std::string::npos) << second;
+}
+
 } // namespace
