@@ -231,6 +231,10 @@ bool MakeSitePlan(const SiteFile& site, const Survey& survey, const DcbOfPort& d
                 claims[p.com->value].push_back({f, &p});
         }
     }
+    std::map<uint32_t, std::vector<size_t>> finalHolders;
+    for (size_t i = 0; i < survey.ports.size(); ++i)
+        if (finalCom[i] != kNoComnum && claims.count(finalCom[i]))
+            finalHolders[finalCom[i]].push_back(i);
     for (const auto& [com, list] : claims) {
         if (list.size() > 1) {
             error = site.Where(list[1].port->com->pos) + ": COM" + std::to_string(com) +
@@ -240,10 +244,10 @@ bool MakeSitePlan(const SiteFile& site, const Survey& survey, const DcbOfPort& d
         }
         const Claim& c = list[0];
         const int self = found[c.adapter];
-        for (size_t i = 0; i < survey.ports.size(); ++i) {
+        for (size_t i : finalHolders[com]) {
             const SurveyPort& p = survey.ports[i];
             const bool isSelf = self >= 0 && p.adapter == self && p.child == c.port->port - 1;
-            if (!isSelf && finalCom[i] == com) {
+            if (!isSelf) {
                 error = site.Where(c.port->com->pos) + ": COM" + std::to_string(com) +
                         " is held by " + PortLabel(p) + ", which the file does not rename away";
                 return false;
