@@ -54,42 +54,40 @@ std::string SheetScript(const std::vector<SiteChange>& changes, const std::vecto
         return kNoComnum;
     };
     for (const auto& [port, list] : byPort) {
-        {
-            w.Line(Verb::Select, {Arg::OfNumber(kDC_Ctrl_List), Arg::OfIndex(int32_t(port))});
-            w.Line(Verb::Click, {Arg::OfNumber(kDC_Ctrl_Properties)});
-            w.Line(Verb::Click, {Arg::OfNumber(kPP_Ctrl_Advanced)});
-            bool asks = false;
-            for (const SiteChange* c : list) {
-                switch (c->kind) {
-                case ChangeKind::ComName: {
-                    // COM1 is the first entry, after the port's own name when it holds no
-                    // number.
-                    const int32_t first = currentCom(port) == kNoComnum ? 1 : 0;
-                    w.Line(Verb::Select, {Arg::OfNumber(kAS_Ctrl_PortName),
-                                          Arg::OfIndex(first + int32_t(c->number) - 1)});
-                    asks = heldAtOpen.count(c->number) > 0;
-                    break;
-                }
-                case ChangeKind::ForcedBaud:
-                    w.Switch(kAS_Ctrl_ForceBaud, c->number != 0);
-                    if (c->number != 0)
-                        w.Type(kAS_Ctrl_ForceBaudRate, std::to_string(c->number));
-                    break;
-                case ChangeKind::WriteImmediately:
-                    w.Switch(kAS_Ctrl_WriteImmed, c->number != 0);
-                    break;
-                case ChangeKind::OpenWhenNetworkDown:
-                    w.Switch(kAS_Ctrl_AllowOpens, c->number != 0);
-                    break;
-                default:
-                    break;
-                }
+        w.Line(Verb::Select, {Arg::OfNumber(kDC_Ctrl_List), Arg::OfIndex(int32_t(port))});
+        w.Line(Verb::Click, {Arg::OfNumber(kDC_Ctrl_Properties)});
+        w.Line(Verb::Click, {Arg::OfNumber(kPP_Ctrl_Advanced)});
+        bool asks = false;
+        for (const SiteChange* c : list) {
+            switch (c->kind) {
+            case ChangeKind::ComName: {
+                // COM1 is the first entry, after the port's own name when it holds no
+                // number.
+                const int32_t first = currentCom(port) == kNoComnum ? 1 : 0;
+                w.Line(Verb::Select, {Arg::OfNumber(kAS_Ctrl_PortName),
+                                      Arg::OfIndex(first + int32_t(c->number) - 1)});
+                asks = heldAtOpen.count(c->number) > 0;
+                break;
             }
-            w.Line(Verb::Ok); // Advanced Settings
-            if (asks)
-                w.Line(Verb::Answer, {Arg::OfWord("yes")});
-            w.Line(Verb::Ok); // Port Properties
+            case ChangeKind::ForcedBaud:
+                w.Switch(kAS_Ctrl_ForceBaud, c->number != 0);
+                if (c->number != 0)
+                    w.Type(kAS_Ctrl_ForceBaudRate, std::to_string(c->number));
+                break;
+            case ChangeKind::WriteImmediately:
+                w.Switch(kAS_Ctrl_WriteImmed, c->number != 0);
+                break;
+            case ChangeKind::OpenWhenNetworkDown:
+                w.Switch(kAS_Ctrl_AllowOpens, c->number != 0);
+                break;
+            default:
+                break;
+            }
         }
+        w.Line(Verb::Ok); // Advanced Settings
+        if (asks)
+            w.Line(Verb::Answer, {Arg::OfWord("yes")});
+        w.Line(Verb::Ok); // Port Properties
     }
     if (!own.empty()) {
         w.Line(Verb::Select, {Arg::OfNumber(kDC_Ctrl_List), Arg::OfIndex(0)});
