@@ -34,8 +34,9 @@ std::string Linvane() {
 bool Installed() {
     static const bool ok = [] {
         fs::remove(Dir() / "registry.reg");
-        return std::system(
-                   (Linvane() + "install ZelkorWave32 --ip 10.1.2.3 > /dev/null").c_str()) == 0;
+        return std::system((Linvane() + "reg init > /dev/null && " + Linvane() +
+                            "install ZelkorWave32 --ip 10.1.2.3 > /dev/null")
+                               .c_str()) == 0;
     }();
     return ok;
 }

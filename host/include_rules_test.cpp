@@ -61,6 +61,7 @@ const std::map<std::string, PublicHeader> kPublicHeaders = {
     {"windowview.h", {kWindow, false}},
     {"user.h", {kWindow, false}},
     {"input.h", {kWindow, false}},
+    {"applied.h", {kWindow, false}},
     {"picture.h", {kPaint, false}},
     {"ui.h", {kUser, false}},
 };

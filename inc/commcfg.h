@@ -80,3 +80,17 @@ inline bool IsValidDCB(const _WIN32DCB* dcb) {
     return dcb->DCBLength == kDCBSize;
 }
 inline constexpr uint32_t kCommConfigSize = sizeof(_COMM_CONFIG);
+
+// The field ranges the comm API accepts when a port is opened with a DCB: a byte size of 5
+// to 8, parity 0 to 4 and stop bits 0 to 2. A stored DCB outside them is kept as stored (the
+// page shows its lists' defaults and writes only what the person changes) and reported by
+// `linvane doctor`.
+inline bool IsAcceptedByteSize(uint8_t v) {
+    return v >= 5 && v <= 8;
+}
+inline bool IsAcceptedParity(uint8_t v) {
+    return v <= 4;
+}
+inline bool IsAcceptedStopBits(uint8_t v) {
+    return v <= 2;
+}

@@ -4,9 +4,11 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
           nlohmann-json3-dev binutils libfreetype-dev libfontconfig-dev libpng-dev
-          fonts-dejavu-core libncurses-dev tmux libyaml-cpp-dev
+          fonts-dejavu-core fonts-liberation2 libncurses-dev tmux # faces: pictures, fontfit.sh
+          libyaml-cpp-dev # the site files
           ansible-core # the site file's example playbook is tested with it
-          clang libclang-rt-dev) # clang and its libFuzzer runtime: scripts/fuzz.sh
+          clang libclang-rt-dev # clang and its libFuzzer runtime: scripts/fuzz.sh
+          dpkg-dev file man-db groff-base) # the package (CPack, dpkg-shlibdeps), man pages
 missing=()
 for p in "${packages[@]}"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -5,8 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 config=${1:-release}
 case "$config" in
-    release) dir=build; flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
-    asan)    dir=build-asan; flags=(-DCMAKE_BUILD_TYPE=Debug -DLINV_SANITIZE=ON) ;;
+    release) dir=build; flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DLINV_WERROR=ON) ;;
+    asan)    dir=build-asan; flags=(-DCMAKE_BUILD_TYPE=Debug -DLINV_SANITIZE=ON -DLINV_WERROR=ON) ;;
     *) echo "usage: scripts/build.sh [release|asan]" >&2; exit 2 ;;
 esac
 # ccache, when installed, shares compiled objects between work trees of the repository.

@@ -26,7 +26,7 @@ fi
 
 dir=build-fuzz
 flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-       -DLINV_FUZZ=ON -DLINV_BENCHMARKS=OFF)
+       -DLINV_FUZZ=ON -DLINV_BENCHMARKS=OFF -DLINV_WERROR=ON)
 if command -v ccache >/dev/null; then
     export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
     flags+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)

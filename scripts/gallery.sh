@@ -11,6 +11,7 @@ mkdir -p "$out"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export LINVANE_REGISTRY=$work/registry.reg
+"$bin/linvane" reg init > /dev/null
 
 # run NAME ARGS...: runs linvane with the UI script read from standard input, written
 # to $work/NAME.ui; the transcript goes to $work/NAME.log.
@@ -74,6 +75,13 @@ click 1103
 picture "$PWD/$out/device-properties.png"
 cancel
 cancel
+UI
+
+# The Device Manager home screen, on the adapter's port 3.
+run manager manager <<UI
+select 1001 #3
+picture "$PWD/$out/manager.png"
+click 2
 UI
 
 echo "gallery: pictures written to $out/"

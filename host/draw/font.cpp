@@ -1,5 +1,6 @@
-// Text with a real font: the sans-serif face that fontconfig finds for "DejaVu Sans"
-// (the repository's bootstrap installs it), rendered by FreeType without anti-aliasing,
+// Text with a real font: the first of the preferred sans-serif faces that fontconfig has
+// (FaceFamilies; the repository's bootstrap installs them), rendered by FreeType without
+// anti-aliasing,
 // as the platform's bitmap dialog fonts were. Faces are sized by cell height, the
 // platform's text height; the metrics follow the platform's rules: the cell is the face's
 // Windows ascent plus descent, scaled; the internal leading is the cell less the em.
@@ -17,9 +18,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <optional>
+#include <strings.h>
 
 namespace linvhost::draw {
 namespace {
@@ -29,9 +32,11 @@ struct Glyph {
     std::vector<uint8_t> ink; // 1 where the glyph covers a pixel, row by row
 };
 
-// The font file fontconfig finds for a family and weight; "" when none.
-std::string Match(const char* name) {
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name));
+// The font file of a family and weight, when fontconfig has that very family ("" when it
+// would only substitute another).
+std::string Match(const std::string& family, bool bold) {
+    std::string name = family + (bold ? ":bold" : "");
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name.c_str()));
     if (!pattern)
         return "";
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
@@ -40,7 +45,10 @@ std::string Match(const char* name) {
     FcPattern* match = FcFontMatch(nullptr, pattern, &result);
     std::string file;
     FcChar8* path = nullptr;
-    if (match && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch)
+    FcChar8* found = nullptr;
+    if (match && FcPatternGetString(match, FC_FAMILY, 0, &found) == FcResultMatch &&
+        strcasecmp(reinterpret_cast<const char*>(found), family.c_str()) == 0 &&
+        FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch)
         file = reinterpret_cast<const char*>(path);
     if (match)
         FcPatternDestroy(match);
@@ -48,18 +56,33 @@ std::string Match(const char* name) {
     return file;
 }
 
-// Both weights are looked up once; fontconfig is then shut down, so that it holds no
-// memory for the rest of the process.
-std::string FindFontFile(bool bold) {
-    static const std::pair<std::string, std::string> files = [] {
-        std::pair<std::string, std::string> f;
+struct FaceFiles {
+    std::string family, regular, bold;
+};
+
+// The first preferred family fontconfig has, both weights looked up once; fontconfig is
+// then shut down, so that it holds no memory for the rest of the process.
+const FaceFiles& Files() {
+    static const FaceFiles files = [] {
+        FaceFiles f;
         if (FcInit()) {
-            f = {Match("DejaVu Sans"), Match("DejaVu Sans:bold")};
+            for (const std::string& family : FaceFamilies()) {
+                std::string regular = Match(family, false);
+                if (regular.empty())
+                    continue;
+                std::string bold = Match(family, true);
+                f = {family, regular, bold.empty() ? regular : bold};
+                break;
+            }
             FcFini();
         }
         return f;
     }();
-    return bold ? files.second : files.first;
+    return files;
+}
+
+std::string FindFontFile(bool bold) {
+    return bold ? Files().bold : Files().regular;
 }
 
 FT_Library Library() {
@@ -178,6 +201,20 @@ std::pair<double, double> AscentDescentPerEm() {
 }
 
 } // namespace
+
+std::vector<std::string> FaceFamilies() {
+    // Measured with scripts/fontfit.sh over every dialog at 32 ports: DejaVu Sans cuts 23
+    // texts, Liberation Sans 50, Arimo 54, Nimbus Sans 59. Its wider letters widen the
+    // dialog units too, so the controls grow more than the texts do.
+    std::vector<std::string> families{"DejaVu Sans", "Liberation Sans"};
+    if (const char* chosen = std::getenv("LINVANE_FONT"); chosen && *chosen)
+        families.insert(families.begin(), chosen);
+    return families;
+}
+
+std::string FaceFamily() {
+    return Files().family;
+}
 
 int32_t CellHeightForEm(int32_t em) {
     auto [asc, desc] = AscentDescentPerEm();

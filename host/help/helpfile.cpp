@@ -91,12 +91,20 @@ std::filesystem::path ProgramFolder() {
     return ec ? std::filesystem::path() : exe.parent_path();
 }
 
+std::filesystem::path HelpFilePath(const std::string& file) {
+    if (file.find('/') != std::string::npos)
+        return file;
+    std::filesystem::path beside = ProgramFolder() / file;
+    std::error_code ec;
+    if (std::filesystem::exists(beside, ec))
+        return beside;
+    return (ProgramFolder() / LINV_DATADIR_FROM_BIN / file).lexically_normal();
+}
+
 std::optional<std::string> Topic(const std::string& file, uint32_t context) {
     if (file.empty())
         return std::nullopt;
-    std::filesystem::path path =
-        file.find('/') == std::string::npos ? ProgramFolder() / file : std::filesystem::path(file);
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(HelpFilePath(file), std::ios::binary);
     if (!in)
         return std::nullopt;
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

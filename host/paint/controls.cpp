@@ -11,7 +11,6 @@ namespace {
 constexpr int32_t kCheckSize = 13;   // a check box's square
 constexpr int32_t kRadioSize = 12;   // a radio button's circle
 constexpr int32_t kScrollWidth = 16; // a vertical scroll bar, and a combo box's button
-constexpr int32_t kTextGap = 4;      // between a check mark's box and its text
 
 COLORREF Sys(int index) {
     return GetSysColor(index);
@@ -44,7 +43,7 @@ void PaintCheckBox(const Canvas& c, const ControlView& v, int32_t fh) {
     if (v.check)
         CheckMark(c, inner.left + 1, inner.top + 1,
                   Sys(v.enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
-    RECT text{kCheckSize + kTextGap, 0, Width(v), h};
+    RECT text{kCheckTextLeft, 0, Width(v), h};
     RECT used =
         DrawLabel(c, fh, text, v.text, {Align::Left, true, true, !v.enabled, Sys(COLOR_BTNTEXT)});
     if (v.focused)
@@ -73,7 +72,7 @@ void PaintRadio(const Canvas& c, const ControlView& v, int32_t fh) {
                 colour = Sys(v.enabled ? COLOR_WINDOW : COLOR_BTNFACE);
             draw::SetPixel(c, x, top + y, colour);
         }
-    RECT text{kRadioSize + kTextGap + 1, 0, Width(v), h};
+    RECT text{kCheckTextLeft, 0, Width(v), h};
     RECT used =
         DrawLabel(c, fh, text, v.text, {Align::Left, true, true, !v.enabled, Sys(COLOR_BTNTEXT)});
     if (v.focused)

@@ -27,6 +27,9 @@ RECT WindowEdge(const Canvas& c, const RECT& r);
 // A black arrow (7 pixels wide, 4 high) pointing down or up, centred in `r`.
 void Arrow(const Canvas& c, const RECT& r, bool down, COLORREF colour);
 
+// Where the text of a check box or radio button starts: after its mark and a gap.
+inline constexpr int32_t kCheckTextLeft = 17;
+
 // --- Labels (label.cpp) -----------------------------------------------------------------
 
 enum class Align { Left, Centre, Right };

@@ -127,6 +127,69 @@ TEST_F(PictureTest, ADialogIsWrittenWithItsFrameControlsAndOwnerDrawnRows) {
     EXPECT_EQ(s.At(x + 40, y + 2 * tm.tmHeight), RGB(255, 255, 255));       // row 2's top
 }
 
+// An owner-drawn list whose row 0 is short and row 1 far wider than the list.
+int16_t LongRowProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+    if (msg == WM_INITDIALOG) {
+        for (LPARAM i = 0; i < 2; ++i)
+            SendDlgItemMessage(h, 1003, LB_ADDSTRING, 0, i);
+        return 1;
+    }
+    if (msg == WM_DRAWITEM) {
+        auto* d = reinterpret_cast<DRAWITEMSTRUCT*>(l);
+        const char* text = d->itemData ? "Port 10 (COM14) -> (COM200) and more" : "COM5";
+        if (int32_t(d->itemID) >= 0)
+            ExtTextOut(d->hDC, d->rcItem.left + 1, d->rcItem.top, ETO_OPAQUE | ETO_CLIPPED,
+                       &d->rcItem, text, UINT(std::strlen(text)), nullptr);
+        return 1;
+    }
+    if (msg == WM_COMMAND && (w == IDOK || w == IDCANCEL))
+        EndDialog(h, INT_PTR(w));
+    return 0;
+}
+
+TEST_F(PictureTest, CutsListsEveryTextWiderThanItsControlAndNothingThatFits) {
+    // Sizes far from the edge, so that any face gives the same answer.
+    struct Case {
+        ControlTemplate control;
+        int16_t cx;
+        bool cut;
+    };
+    std::vector<Case> cases{
+        {Button(IDOK, "OK", BS_DEFPUSHBUTTON), 60, false},
+        {Button(31, "Restore Defaults"), 16, true},
+        {Control(32, "BUTTON", BS_AUTOCHECKBOX, "Use FIFO buffers"), 20, true},
+        {Control(33, "BUTTON", BS_AUTOCHECKBOX, "FIFO"), 80, false},
+        {Control(34, "STATIC", SS_LEFT, "Bits per second:"), 12, true},
+        {List(1003, LBS_OWNERDRAWFIXED | LBS_NOTIFY), 60, true}, // row 1 only
+    };
+    std::vector<ControlTemplate> controls;
+    int16_t y = 4;
+    for (Case& c : cases) {
+        c.control.x = 4;
+        c.control.y = y;
+        c.control.cx = c.cx;
+        c.control.cy = c.control.id == 1003 ? 40 : 10;
+        y = int16_t(y + c.control.cy + 4);
+        controls.push_back(c.control);
+    }
+    linvhost::res::ResourceSet r;
+    r.dialogs.push_back(Dialog(kDialog + 1, "Cuts", controls));
+    HINSTANCE cutsModule = linvhost::res::CreateTestModule(std::move(r));
+    ScriptRun run("cuts\nok\n");
+    DialogBoxParam(cutsModule, MAKEINTRESOURCE(kDialog + 1), nullptr, LongRowProc, 0);
+    EXPECT_EQ(run.Error(), std::nullopt);
+    std::string transcript = run.transcript.str();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control.text);
+        std::string line = "cut " + std::to_string(c.control.id) + " ";
+        EXPECT_EQ(transcript.find(line) != std::string::npos, c.cut) << transcript;
+    }
+    EXPECT_NE(transcript.find("cut 1003 \"Port 10 (COM14) -> (COM200) and more\""),
+              std::string::npos);
+    EXPECT_EQ(transcript.find("\"COM5\""), std::string::npos);
+    linvhost::res::DestroyTestModule(cutsModule);
+}
+
 TEST_F(PictureTest, AMessageBoxIsWrittenWhileItWaits) {
     ScriptRun run("click 20\npicture \"" + Path("box.png") + "\"\nanswer yes\nok\n");
     EXPECT_EQ(DialogBoxParam(module, MAKEINTRESOURCE(kDialog), nullptr, AskProc, 0), IDOK);

@@ -4,17 +4,23 @@
 // it (fsync), renames it over the registry file and flushes the folder, so that a crash
 // leaves the old file or the new one, never a mix; on failure the temporary file is removed.
 // The rename replaces the registry file's inode, so the lock is an flock on a separate
-// file "<path>.lock" that is never removed or replaced.
+// file "<path>.lock" that is never removed or replaced; it serialises the commands that
+// change the file, while readers load whatever whole file the path names at the time.
 #include "linvhost/regfile.h"
 #include "linvhost/regstore.h"
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sstream>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace linvhost::regdisk {
@@ -155,12 +161,133 @@ bool WriteFileAtomic(
 
 namespace {
 
-bool Lock(int fd, int operation, const std::string& lockPath, std::string& error) {
-    while (::flock(fd, operation) != 0) {
+using Clock = std::chrono::steady_clock;
+
+// FNV-1a, 64 bits, fed piece by piece: the hash of the bytes a session loaded or wrote.
+class Hasher {
+  public:
+    void Add(std::string_view bytes) {
+        for (unsigned char c : bytes)
+            hash_ = (hash_ ^ c) * 0x100000001b3ull;
+    }
+    uint64_t Value() const { return hash_; }
+
+  private:
+    uint64_t hash_ = 0xcbf29ce484222325ull;
+};
+
+long long ModifiedNs(const struct stat& st) {
+    return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+}
+
+// Reads the whole file through one descriptor, so that its bytes and its state belong to
+// the same file even when a save renames another over the path meanwhile. `bytes` may be
+// null when only the state is wanted. False with the reason on a failure other than a
+// missing file (which gives exists = false).
+bool ReadFileState(const std::string& path, RegistrySession::FileState& state, std::string* bytes,
+                   std::string& error) {
+    state = {};
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return true;
+        error = SysError(path, "cannot read the registry file", errno);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        error = SysError(path, "cannot read the registry file", errno);
+        ::close(fd);
+        return false;
+    }
+    state.exists = true;
+    state.size = st.st_size;
+    state.modifiedNs = ModifiedNs(st);
+    Hasher hasher;
+    std::string chunk(1 << 16, '\0');
+    if (bytes)
+        bytes->clear();
+    for (;;) {
+        ssize_t n = ::read(fd, chunk.data(), chunk.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error = SysError(path, "cannot read the registry file", errno);
+            ::close(fd);
+            return false;
+        }
+        if (n == 0)
+            break;
+        std::string_view piece(chunk.data(), static_cast<size_t>(n));
+        hasher.Add(piece);
+        if (bytes)
+            bytes->append(piece);
+    }
+    ::close(fd);
+    state.hash = hasher.Value();
+    return true;
+}
+
+// Seconds as a person writes them: "2", "1.5".
+std::string Seconds(double seconds) {
+    std::ostringstream text;
+    text << seconds;
+    return text.str();
+}
+
+bool LockNow(int fd, int operation, const std::string& lockPath, bool& taken, std::string& error) {
+    for (;;) {
+        if (::flock(fd, operation | LOCK_NB) == 0) {
+            taken = true;
+            return true;
+        }
         if (errno == EINTR)
             continue;
+        if (errno == EWOULDBLOCK) {
+            taken = false;
+            return true;
+        }
         error = SysError(lockPath, "cannot lock", errno);
         return false;
+    }
+}
+
+// Takes the exclusive lock on `fd`, waiting as `options` say, and writes who holds it.
+bool TakeExclusiveLock(int fd, const std::string& lockPath, const OpenOptions& options,
+                       std::string& error) {
+    const Clock::time_point start = Clock::now();
+    bool told = false;
+    for (;;) {
+        bool taken = false;
+        if (!LockNow(fd, LOCK_EX, lockPath, taken, error))
+            return false;
+        if (taken)
+            break;
+        const double waited = std::chrono::duration<double>(Clock::now() - start).count();
+        if (!told && waited >= 1.0) {
+            told = true;
+            if (options.onWait)
+                options.onWait(LockHolder(lockPath));
+        }
+        if (options.waitSeconds >= 0 && waited >= options.waitSeconds) {
+            error = lockPath.substr(0, lockPath.size() - 5) + ": the registry is still in use by " +
+                    LockHolder(lockPath) + "; gave up waiting after " +
+                    Seconds(options.waitSeconds) + " s";
+            return false;
+        }
+        if (options.stopWaiting && options.stopWaiting()) {
+            error = lockPath.substr(0, lockPath.size() - 5) +
+                    ": stopped waiting for the registry's lock";
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::string text = std::to_string(::getpid()) + " " + options.holder + "\n";
+    // Who holds the lock only serves the messages of waiting commands: the lock holds
+    // without it.
+    if (::ftruncate(fd, 0) == 0) {
+        ssize_t written = ::pwrite(fd, text.data(), text.size(), 0);
+        (void)written;
     }
     return true;
 }
@@ -182,85 +309,211 @@ void RemoveLeftoverTemporaries(const std::string& path) {
     ::closedir(dir);
 }
 
+// A changing session needs to replace the file: refused when this user may not write it
+// (checked with the effective ids, as the save's own calls are).
+bool Writable(const std::string& path, std::string& error) {
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 || errno == ENOENT)
+        return true;
+    error = SysError(path, "this user may not change the registry file", errno) +
+            "; nothing was changed";
+    return false;
+}
+
+// The registry's own load: the store replaced by the file, every value exactly as saved.
+constexpr regfile::ImportOptions kLoad{.skipBadLines = false, .replace = true, .exact = true};
+
+bool Loaded(const regfile::ImportResult& r, const std::string& name, std::string& error) {
+    if (!r.ok)
+        error = r.problems.empty() ? name + ": the registry file is refused"
+                                   : r.problems.front().ToString();
+    return r.ok;
+}
+
+bool LoadText(std::string_view text, const std::string& name, std::string& error) {
+    return Loaded(regfile::ImportBytes(text, name, kLoad), name, error);
+}
+
+// Reads the file as the registry's loader does (streamed, its pages given back as it goes).
+bool LoadFile(const std::string& path, std::string& error) {
+    return Loaded(regfile::ImportFile(path, kLoad), path, error);
+}
+
+std::string MissingFileError(const std::string& path) {
+    struct stat st {};
+    std::string folder = FolderOf(path);
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return path + ": no registry file there (the folder " + folder +
+               " does not exist); nothing was created";
+    return path + ": no registry file there; nothing was created";
+}
+
 } // namespace
+
+std::string LockHolder(const std::string& lockPath) {
+    std::string text;
+    if (int fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+        char buf[4096];
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n > 0)
+            text.assign(buf, static_cast<size_t>(n));
+        ::close(fd);
+    }
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\0'))
+        text.pop_back();
+    size_t space = text.find(' ');
+    std::string pidText = text.substr(0, space);
+    char* end = nullptr;
+    long pid = pidText.empty() ? 0 : std::strtol(pidText.c_str(), &end, 10);
+    if (pid <= 0 || *end != '\0' || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH))
+        return "another process";
+    std::string who = "process " + pidText;
+    if (space != std::string::npos && space + 1 < text.size())
+        who += " (" + text.substr(space + 1) + ")";
+    return who;
+}
 
 std::unique_ptr<RegistrySession> RegistrySession::Open(const std::string& path,
                                                        std::string_view defaultText,
                                                        std::string& error, Access access) {
+    OpenOptions options;
+    options.access = access;
+    return Open(path, defaultText, error, options);
+}
+
+std::unique_ptr<RegistrySession> RegistrySession::Open(const std::string& path,
+                                                       std::string_view defaultText,
+                                                       std::string& error,
+                                                       const OpenOptions& options) {
     error.clear();
     if (path.empty()) {
         error = "no registry file given";
         return nullptr;
     }
-    if (!MakeFolders(FolderOf(path), error))
-        return nullptr;
-    std::string lockPath = path + ".lock";
-    int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        error = SysError(lockPath, "cannot open the lock file", errno);
-        return nullptr;
-    }
     std::unique_ptr<RegistrySession> session(new RegistrySession());
     session->path_ = path;
-    session->lockFd_ = fd; // released by the destructor, also on the failures below
-    session->access_ = access;
-    const bool reading = access == Access::readOnly;
-    if (!Lock(fd, reading ? LOCK_SH : LOCK_EX, lockPath, error))
+    session->options_ = options;
+    const Access access = options.access;
+    if (access != Access::readOnly && !Writable(path, error))
         return nullptr;
-    const regfile::ImportOptions load{.skipBadLines = false, .replace = true, .exact = true};
-    struct stat st {};
-    int statError = ::stat(path.c_str(), &st) == 0 ? 0 : errno;
-    if (statError == ENOENT && reading) {
-        // Creating the file needs the exclusive lock; another command may create it first.
-        if (!Lock(fd, LOCK_EX, lockPath, error))
+
+    if (access == Access::readWrite) {
+        struct stat st {};
+        if (options.missing == Missing::refuse && ::stat(path.c_str(), &st) != 0 &&
+            errno == ENOENT) {
+            error = MissingFileError(path);
             return nullptr;
-        statError = ::stat(path.c_str(), &st) == 0 ? 0 : errno;
-    }
-    if (statError != 0 && statError != ENOENT) {
-        error = SysError(path, "cannot reach the registry file", statError);
-        return nullptr;
-    }
-    const bool exists = statError == 0;
-    if (!reading)
+        }
+        if (!MakeFolders(FolderOf(path), error))
+            return nullptr;
+        if (!session->TakeLock(error)) // released by the destructor, also on failures below
+            return nullptr;
         RemoveLeftoverTemporaries(path);
-    if (!exists) {
-        regfile::ImportResult r = regfile::ImportBytes(defaultText, path + " (default)", load);
-        if (!r.ok) {
-            error = r.problems.empty() ? path + ": the default text is refused"
-                                       : r.problems.front().ToString();
-            return nullptr;
+        if (::stat(path.c_str(), &st) != 0) {
+            if (errno != ENOENT) {
+                error = SysError(path, "cannot reach the registry file", errno);
+                return nullptr;
+            }
+            if (options.missing == Missing::refuse) { // removed while we waited
+                error = MissingFileError(path);
+                return nullptr;
+            }
+            if (!LoadText(defaultText, path + " (default)", error) ||
+                !WriteFileAtomic(path, defaultText, error))
+                return nullptr;
+        } else {
+            if (!LoadFile(path, error))
+                return nullptr;
         }
-        if (!WriteFileAtomic(path, defaultText, error))
-            return nullptr;
-    } else {
-        regfile::ImportResult r = regfile::ImportFile(path, load);
-        if (!r.ok) {
-            error = r.problems.empty() ? path + ": the registry file is refused"
-                                       : r.problems.front().ToString();
-            return nullptr;
-        }
+        session->loadedChanges_ = reg::ChangeCount();
+        return session;
     }
+
+    // Loaded without the lock: the file is read through one descriptor, whole.
+    std::string bytes;
+    FileState state;
+    if (access == Access::readOnly) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0) {
+            if (errno != ENOENT) {
+                error = SysError(path, "cannot reach the registry file", errno);
+                return nullptr;
+            }
+        } else {
+            state.exists = true;
+        }
+    } else if (!ReadFileState(path, state, &bytes, error)) {
+        return nullptr;
+    }
+    if (!state.exists) {
+        if (options.missing == Missing::refuse) {
+            error = MissingFileError(path);
+            return nullptr;
+        }
+        if (!LoadText(defaultText, path + " (default)", error))
+            return nullptr;
+    } else if (access == Access::readOnly) {
+        if (!LoadFile(path, error))
+            return nullptr;
+    } else if (!LoadText(bytes, path, error)) {
+        return nullptr;
+    }
+    session->loaded_ = state;
     session->loadedChanges_ = reg::ChangeCount();
-    if (reading) { // loaded: the file is no longer read
-        ::close(session->lockFd_);
-        session->lockFd_ = -1;
-    }
     return session;
+}
+
+bool RegistrySession::TakeLock(std::string& error) {
+    const std::string lockPath = path_ + ".lock";
+    if (lockFd_ < 0) {
+        lockFd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (lockFd_ < 0) {
+            error = SysError(lockPath, "cannot open the lock file", errno);
+            return false;
+        }
+    }
+    return TakeExclusiveLock(lockFd_, lockPath, options_, error);
+}
+
+bool RegistrySession::Unsaved() const {
+    return reg::ChangeCount() != loadedChanges_;
 }
 
 bool RegistrySession::Save(std::string& error) {
     error.clear();
-    if (reg::ChangeCount() == loadedChanges_)
+    if (!Unsaved())
         return true;
-    if (access_ == Access::readOnly) {
+    if (options_.access == Access::readOnly) {
         error = path_ + ": opened for reading only: the changes are not saved";
         return false;
     }
+    const bool editing = options_.access == Access::edit;
+    if (editing) {
+        // A file missing at load is written now, with the folders it needs (the lock file
+        // lies beside it).
+        if (!loaded_.exists && !MakeFolders(FolderOf(path_), error))
+            return false;
+        if (!TakeLock(error))
+            return false;
+        FileState now;
+        if (!ReadFileState(path_, now, nullptr, error) || now != loaded_) {
+            if (error.empty())
+                error = path_ + " was changed by another command since it was loaded: "
+                                "these changes were not saved (reopen to work on it as it is now)";
+            ::flock(lockFd_, LOCK_UN);
+            return false;
+        }
+        RemoveLeftoverTemporaries(path_);
+    }
     // The text goes to the temporary file as it is made: a large registry is never held
     // twice in memory.
-    auto produce = [this](const PieceWriter& write, std::string& why) {
+    Hasher hasher;
+    auto produce = [this, &hasher](const PieceWriter& write, std::string& why) {
         std::string badPath;
-        switch (regfile::ExportInPieces("", write, &badPath)) {
+        const PieceWriter hashed = [&](std::string_view piece) {
+            hasher.Add(piece);
+            return write(piece);
+        };
+        switch (regfile::ExportInPieces("", hashed, &badPath)) {
         case regfile::ExportStatus::ok:
             return true;
         case regfile::ExportStatus::unwritableName:
@@ -280,10 +533,18 @@ bool RegistrySession::Save(std::string& error) {
             return false; // a failed write: the writer says why
         }
     };
-    if (!WriteFileAtomic(path_, produce, error))
-        return false;
-    loadedChanges_ = reg::ChangeCount();
-    return true;
+    bool saved = WriteFileAtomic(path_, produce, error);
+    if (saved) {
+        loadedChanges_ = reg::ChangeCount();
+        struct stat st {};
+        if (::stat(path_.c_str(), &st) == 0)
+            loaded_ = {true, st.st_size, ModifiedNs(st), hasher.Value()};
+        else
+            loaded_ = {}; // cannot happen under the lock; the next save is then refused
+    }
+    if (editing)
+        ::flock(lockFd_, LOCK_UN);
+    return saved;
 }
 
 RegistrySession::~RegistrySession() {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -307,6 +308,106 @@ TEST_F(RegDiskTest, ReadingSessionsAndLeftoversOfKilledSaves) {
     ASSERT_TRUE(RegistrySession::Open(path_, kDefault, error)) << error;
     EXPECT_EQ(Entries(),
               (std::vector<std::string>{"other.reg.tmp.1.0", "system.reg", "system.reg.lock"}));
+}
+
+// A session that waits for a person loads without the lock and saves only over the file it
+// loaded: when another command changed the file meanwhile (even to the same size and time),
+// nothing is overwritten, now or at a later save.
+TEST_F(RegDiskTest, AnEditSessionSavesOnlyOverTheFileItLoaded) {
+    using linvhost::regdisk::Access;
+    const std::string other = "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Other]\r\n\r\n";
+    std::string scratch;
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile; // what another command does while the person works
+        bool saved;
+    };
+    auto sameSizeAndTime = [&] {
+        struct stat st {};
+        ASSERT_EQ(::stat(path_.c_str(), &st), 0);
+        std::string text = ReadAll(path_);
+        text[text.find("Enum")] = 'e'; // one byte changed
+        WriteAll(path_, text);
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path_.c_str(), times, 0), 0);
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [] {}, true},
+        {"another save", [&] { ASSERT_TRUE(WriteFileAtomic(path_, other, scratch)) << scratch; },
+         false},
+        {"same size and time, other bytes", sameSizeAndTime, false},
+        {"removed", [&] { fs::remove(path_); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reg::Reset();
+        WriteAll(path_, kDefault);
+        fs::remove(path_ + ".lock");
+        std::string error;
+        auto session = RegistrySession::Open(path_, kDefault, error, Access::edit);
+        ASSERT_TRUE(session) << error;
+        EXPECT_FALSE(fs::exists(path_ + ".lock")); // no lock while the person works
+        c.meanwhile();
+        const std::string there = ReadAll(path_);
+        reg::Create("Typed");
+        EXPECT_EQ(session->Save(error), c.saved) << error;
+        if (c.saved) {
+            EXPECT_EQ(ReadAll(path_), *linvhost::regfile::ExportText(""));
+            reg::Create("Typed again"); // the next save is over the file this one wrote
+            EXPECT_TRUE(session->Save(error)) << error;
+            EXPECT_NE(ReadAll(path_).find("Typed again"), std::string::npos);
+        } else {
+            EXPECT_EQ(error, path_ + " was changed by another command since it was loaded: "
+                                     "these changes were not saved (reopen to work on it as "
+                                     "it is now)");
+            EXPECT_EQ(ReadAll(path_), there);
+            EXPECT_FALSE(session->Save(error));
+            EXPECT_EQ(ReadAll(path_), there);
+        }
+        // The lock was let go after each save: a writer gets it at once.
+        session.reset();
+        linvhost::regdisk::OpenOptions now;
+        now.waitSeconds = 0;
+        EXPECT_TRUE(RegistrySession::Open(path_, kDefault, error, now)) << error;
+    }
+}
+
+// Readers and edit sessions create nothing on a missing file: the default text is loaded
+// (Missing::useDefault) or the path is refused (Missing::refuse); an edit session's first
+// save then writes the file.
+TEST_F(RegDiskTest, MissingFilesAreReadAsTheDefaultOrRefusedAndNothingIsCreated) {
+    using linvhost::regdisk::Access;
+    using linvhost::regdisk::Missing;
+    const std::string path = dir_ + "/state/linvane/system.reg";
+    for (Access access : {Access::readOnly, Access::edit, Access::readWrite}) {
+        for (Missing missing : {Missing::useDefault, Missing::refuse}) {
+            SCOPED_TRACE(std::to_string(int(access)) + " " + std::to_string(int(missing)));
+            fs::remove_all(dir_ + "/state");
+            reg::Reset();
+            std::string error;
+            linvhost::regdisk::OpenOptions options;
+            options.access = access;
+            options.missing = missing;
+            auto session = RegistrySession::Open(path, kDefault, error, options);
+            if (missing == Missing::refuse) {
+                EXPECT_FALSE(session);
+                EXPECT_EQ(error, path + ": no registry file there (the folder " + dir_ +
+                                     "/state/linvane does not exist); nothing was created");
+                EXPECT_FALSE(fs::exists(dir_ + "/state"));
+                continue;
+            }
+            ASSERT_TRUE(session) << error;
+            EXPECT_TRUE(reg::Find("Hardware\\DeviceMap\\SerialComm"));
+            // Only a writer creates the file at once.
+            EXPECT_EQ(fs::exists(path), access == Access::readWrite);
+            if (access == Access::edit) {
+                EXPECT_FALSE(fs::exists(dir_ + "/state"));
+                reg::Create("Typed");
+                ASSERT_TRUE(session->Save(error)) << error;
+                EXPECT_EQ(ReadAll(path), *linvhost::regfile::ExportText(""));
+            }
+        }
+    }
 }
 
 } // namespace

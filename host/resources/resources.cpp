@@ -84,6 +84,12 @@ const std::string* FindString(HINSTANCE hinst, uint16_t id) {
     return entry ? &entry->text : nullptr;
 }
 
+HINSTANCE ProgramModule() {
+    // The file the kernel started, whatever name the program was run by.
+    static linv_module program{nullptr, "/proc/self/exe", nullptr};
+    return &program;
+}
+
 HINSTANCE CreateTestModule(ResourceSet resources) {
     auto* module = new linv_module;
     module->resources = std::make_shared<const ResourceSet>(std::move(resources));
@@ -91,7 +97,7 @@ HINSTANCE CreateTestModule(ResourceSet resources) {
 }
 
 void DestroyTestModule(HINSTANCE hinst) {
-    if (hinst && !hinst->dl)
+    if (hinst && !hinst->dl && hinst != ProgramModule())
         delete hinst; // a loaded library is freed by FreeLibrary
 }
 

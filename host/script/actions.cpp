@@ -158,6 +158,13 @@ std::string PictureOfWindow(Turn& turn, const Line& line) {
     return paint::WritePng(paint::DrawWindow(turn.window), line.args[0].text);
 }
 
+std::string CutsOfWindow(Turn& turn, const Line&) {
+    for (const paint::Cut& c : paint::CutTexts(turn.window))
+        *turn.transcript << "cut " << c.id << ' ' << Quote(c.text) << ' ' << c.needed << " > "
+                         << c.room << '\n';
+    return "";
+}
+
 std::string ExpectTitle(Turn& turn, const Line& line) {
     std::string title = DescribeWindow(turn.window).title;
     if (title != line.args[0].text)

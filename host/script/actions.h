@@ -18,6 +18,8 @@ std::string DoubleClickRow(Turn& turn, const Line& line);
 std::string PressKey(Turn& turn, const Line& line);
 std::string DumpWindow(Turn& turn, const Line& line);
 std::string PictureOfWindow(Turn& turn, const Line& line);
+// Writes each text cut in the window's picture into the transcript.
+std::string CutsOfWindow(Turn& turn, const Line& line);
 std::string ExpectTitle(Turn& turn, const Line& line);
 std::string ExpectText(Turn& turn, const Line& line);
 

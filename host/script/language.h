@@ -30,6 +30,7 @@ enum class Verb {
     Answer,
     Dump,
     Picture,
+    Cuts,
     ExpectTitle,
     ExpectMessage,
     ExpectText,

@@ -49,6 +49,7 @@ const std::vector<VerbRule> kVerbs = {
     {Verb::Dump, "dump", "", nullptr, "", nullptr, DumpWindow, nullptr, false},
     {Verb::Picture, "picture", "T", nullptr, "", NeedsFileName, PictureOfWindow, PictureOfBox,
      false},
+    {Verb::Cuts, "cuts", "", nullptr, "", nullptr, CutsOfWindow, nullptr, false},
     {Verb::ExpectTitle, "expect title", "T", nullptr, "", nullptr, ExpectTitle, nullptr, false},
     {Verb::ExpectMessage, "expect message", "T", nullptr, "", nullptr, nullptr, ExpectMessage,
      false},

@@ -179,6 +179,15 @@ bool Keyboard::Open(HWND combo) {
 
 bool Keyboard::Click(HWND waiting, ScreenSize screen, int row, int col, bool twice) {
     error_.clear();
+    // A click places the caret where it lands: whatever it focuses has no text selected.
+    struct AfterClick {
+        Keyboard& k;
+        HWND waiting;
+        ~AfterClick() {
+            k.seenFocus_ = Focused(waiting);
+            k.wholeText_ = false;
+        }
+    } after{*this, waiting};
     Hit hit = HitTest(waiting, screen, dropped_, droppedIndex_, row, col);
     if (dropped_) { // an open drop-down takes the click: an entry is chosen, else it closes
         HWND c = dropped_;
@@ -235,10 +244,48 @@ bool Keyboard::Mnemonic(HWND waiting, char32_t letter) {
     return false;
 }
 
+HWND Keyboard::EnterPresses(HWND waiting) {
+    HWND focus = Focused(waiting);
+    if (focus && IsPushButton(DescribeControl(focus).kind))
+        return focus;
+    // The default button: the page's or dialog's, else the window's OK.
+    for (HWND c : ControlsInOrder(waiting)) {
+        ControlView cv = DescribeControl(c);
+        if (cv.kind == ControlKind::DefaultButton && cv.visible && cv.enabled)
+            return c;
+    }
+    return ControlOf(waiting, IDOK);
+}
+
+int Keyboard::Shift(HWND list) const {
+    auto it = shift_.find(list);
+    return it == shift_.end() ? 0 : it->second;
+}
+
+HWND Keyboard::WholeTextSelected(HWND waiting) {
+    HWND focus = Focused(waiting);
+    if (focus != seenFocus_) { // the focus came by a key, by the dialog or by its owner
+        seenFocus_ = focus;
+        shift_.clear(); // a list scrolled sideways shows its rows' starts again
+        wholeText_ = focus && TakesTypedText(DescribeControl(focus).kind);
+    }
+    return wholeText_ ? focus : nullptr;
+}
+
 bool Keyboard::Press(HWND waiting, const Key& key) {
     error_.clear();
     HWND focus = Focused(waiting);
     ControlView fv = DescribeControl(focus);
+    // A field whose whole text is selected: typing replaces the text, Backspace empties
+    // it, and any other key leaves the text as it is and clears the selection.
+    if (WholeTextSelected(waiting)) {
+        wholeText_ = false;
+        if (key.name == KeyName::Char && !key.alt)
+            fv.text.clear();
+        else if (key.name == KeyName::Backspace && !fv.text.empty())
+            return Do([&] { return input::Type(focus, ""); },
+                      Line(Verb::Type, {Id(focus), Arg::OfText("")}), focus);
+    }
 
     if (dropped_) { // an open drop-down takes the keys
         ControlView d = DescribeControl(dropped_);
@@ -291,16 +338,8 @@ bool Keyboard::Press(HWND waiting, const Key& key) {
         return Do([&] { return input::Focus(stops[next]); }, Line(Verb::Focus, {Id(stops[next])}));
     }
     case KeyName::Enter: {
-        if (focus && IsPushButton(fv.kind))
-            return PressButton(waiting, focus);
-        // The default button: the page's or dialog's, else the window's OK.
-        for (HWND c : ControlsInOrder(waiting)) {
-            ControlView cv = DescribeControl(c);
-            if (cv.kind == ControlKind::DefaultButton && cv.visible && cv.enabled)
-                return PressButton(waiting, c);
-        }
-        if (HWND ok = ControlOf(waiting, IDOK))
-            return PressButton(waiting, ok);
+        if (HWND button = EnterPresses(waiting))
+            return PressButton(waiting, button);
         error_ = "no default button";
         return false;
     }
@@ -334,6 +373,10 @@ bool Keyboard::Press(HWND waiting, const Key& key) {
     case KeyName::Right:
         if (focus && fv.kind == ControlKind::Radio)
             return MoveAmongRadios(waiting, focus, key.name);
+        if (focus && IsList(fv.kind)) { // sideways, a few columns at a time
+            int& shift = shift_[focus];
+            shift = std::clamp(shift + (key.name == KeyName::Right ? 8 : -8), 0, 160);
+        }
         return false;
     case KeyName::Up:
     case KeyName::Down:

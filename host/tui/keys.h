@@ -9,6 +9,7 @@
 #include "placement.h"
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ enum class KeyName {
     Right,
     Home,
     End,
+    PageUp,
+    PageDown,
     F1,
     F4,
     Click,      // the mouse's first button, at a cell
@@ -78,6 +81,19 @@ class Keyboard {
     // Why the last key was refused ("" when it was not).
     const std::string& Error() const { return error_; }
 
+    // The button Enter presses in `waiting`: the focused push button, else the default
+    // button, else the window's OK; null for none.
+    static HWND EnterPresses(HWND waiting);
+    // The focused edit field or editable combo box of `waiting` when its whole text is
+    // selected, else null. A field the focus reaches by Tab, a mnemonic or the dialog
+    // itself has its whole text selected, so that typing replaces it; a click places the
+    // caret instead, and any key clears the selection.
+    HWND WholeTextSelected(HWND waiting);
+
+    // The columns the rows of a list are scrolled sideways (Left and Right on a focused
+    // list), so that a row wider than its list can be read whole.
+    int Shift(HWND list) const;
+
     // The open drop-down, and the entry highlighted in it.
     HWND Dropped() const { return dropped_; }
     int32_t DroppedIndex() const { return droppedIndex_; }
@@ -103,6 +119,9 @@ class Keyboard {
     HWND dropped_ = nullptr;
     int32_t droppedIndex_ = 0;
     HWND lastTyped_ = nullptr; // consecutive keys typed into one field make one `type` line
+    HWND seenFocus_ = nullptr; // the focus when last looked at
+    bool wholeText_ = false;   // ...has its whole text selected
+    std::map<HWND, int> shift_;
 };
 
 // The controls of a dialog, or of a sheet's active page then the sheet's own buttons, in

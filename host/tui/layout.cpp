@@ -140,10 +140,11 @@ std::string RowLine(const RowView& row, int32_t baseX, int cols) {
 }
 
 int FirstRowInView(const ControlView& list, int rows) {
-    for (size_t i = 0; i < list.entries.size(); ++i)
+    int at = list.multiSelect && list.caret >= 0 ? list.caret : -1;
+    for (size_t i = 0; at < 0 && i < list.entries.size(); ++i)
         if (list.entries[i].selected)
-            return int(i) >= rows ? int(i) - rows + 1 : 0;
-    return 0;
+            at = int(i);
+    return at >= rows ? at - rows + 1 : 0;
 }
 
 std::vector<std::string> Wrap(const std::string& text, int cols) {

@@ -21,12 +21,21 @@ struct Cells {
     }
 };
 
-// Where pixel (0, 0) of a dialog or page lands on the screen, and the base units of its
-// font.
+struct Placed {
+    HWND hwnd = nullptr;
+    Cells at;
+};
+
+// Where pixel (0, 0) of a dialog or page lands on the screen, the base units of its font,
+// and where its controls were fitted (relative to the origin).
 struct Origin {
     int row = 0, col = 0;
     int32_t baseX = 6, baseY = 13;
+    std::vector<Placed> placed;
 };
+
+// The cells of a drop-down combo box's drop mark (the right end of its box).
+inline constexpr int kDropMarkCols = 2;
 
 // A rectangle in dialog pixels as cells. A control keeps at least one cell each way.
 Cells ToCells(const RECT& px, int32_t baseX, int32_t baseY);
@@ -42,8 +51,8 @@ char32_t MnemonicOf(const std::string& text);
 // text from the cell where it was drawn.
 std::string RowLine(const RowView& row, int32_t baseX, int cols);
 
-// The first row of a list in view when `rows` rows show: the caret (its first selected
-// row) stays in view at the bottom.
+// The first row of a list in view when `rows` rows show: the caret (of a multiple-
+// selection list, else the first selected row) stays in view at the bottom.
 int FirstRowInView(const ControlView& list, int rows);
 
 // Splits a text into lines of at most `cols` characters, at spaces where it can.

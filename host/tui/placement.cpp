@@ -1,5 +1,6 @@
 #include "placement.h"
 
+#include "fit.h"
 #include "linvhost/windowview.h"
 
 #include <algorithm>
@@ -10,52 +11,94 @@ std::string TabLabel(const PageView& page) {
     return page.active ? "[" + page.title + "]" : " " + page.title + " ";
 }
 
+namespace {
+
+// The controls of a dialog or page fitted into `cols` x `rows` cells from `origin`.
+Fit FitInto(const WindowView& v, const std::vector<HWND>& hwnds, int cols, int rows,
+            Origin& origin) {
+    std::vector<ControlView> controls;
+    for (HWND h : hwnds)
+        controls.push_back(DescribeControl(h));
+    Fit fit = FitControls(controls, v.rect.right - v.rect.left, v.rect.bottom - v.rect.top, v.baseX,
+                          v.baseY, cols, rows);
+    for (size_t i = 0; i < controls.size(); ++i)
+        origin.placed.push_back({controls[i].hwnd, fit.cells[i]});
+    return fit;
+}
+
+} // namespace
+
 WindowPlacement PlaceWindow(const WindowView& v, ScreenSize screen) {
     WindowPlacement p;
+    const int lines = screen.lines - kStatusRows;
     int rows = 0, cols = 0;
-    WindowView page;
+    Fit fit;
+    std::vector<int> tabCols, buttonCols;
     if (v.sheet) {
-        page = DescribeWindow(v.activePage);
-        Cells pc = ToCells(page.rect, page.baseX, page.baseY);
-        rows = pc.rows + 6; // border, tabs, page frame, buttons
-        cols = std::max(pc.cols + 4, 40);
+        WindowView page = DescribeWindow(v.activePage);
+        p.origin.baseX = page.baseX;
+        p.origin.baseY = page.baseY;
+        fit = FitInto(page, page.controls, screen.cols - 4, lines - 6, p.origin);
+        // The tabs and the sheet's own buttons need their room too.
+        int tabs = 0, buttons = 0;
+        for (const PageView& pv : v.pages) {
+            int underline = -1;
+            tabCols.push_back(int(Width(StripMnemonic(TabLabel(pv), underline))));
+            tabs += tabCols.back() + 1;
+        }
+        for (HWND h : v.controls) {
+            ControlView b = DescribeControl(h);
+            int underline = -1;
+            buttonCols.push_back(b.visible ? int(Width(StripMnemonic(b.text, underline))) + 4 : -1);
+            if (b.visible)
+                buttons += buttonCols.back() + 1;
+        }
+        rows = fit.rows + 6; // border, tabs, page frame, buttons
+        cols = std::max({fit.cols + 4, tabs + 3, buttons + 3, 40});
     } else {
-        Cells dc = ToCells(v.rect, v.baseX, v.baseY);
-        rows = dc.rows + 2;
-        cols = dc.cols + 2;
+        p.origin.baseX = v.baseX;
+        p.origin.baseY = v.baseY;
+        fit = FitInto(v, v.controls, screen.cols - 2, lines - 2, p.origin);
+        rows = fit.rows + 2;
+        cols = std::max(fit.cols + 2, int(Width(v.title)) + 6);
     }
-    int top = std::max(0, (screen.lines - kStatusRows - rows) / 2);
+    p.fits = fit.fits && rows <= lines && cols <= screen.cols;
+    p.needed = {std::max(screen.lines, rows + kStatusRows), std::max(screen.cols, cols)};
+    int top = std::max(0, (lines - rows) / 2);
     int left = std::max(0, (screen.cols - cols) / 2);
     p.frame = {left, top, cols, rows};
     if (!v.sheet) {
-        p.origin = {top + 1, left + 1, v.baseX, v.baseY};
+        p.origin.row = top + 1;
+        p.origin.col = left + 1;
         return p;
     }
-    p.origin = {top + 3, left + 2, page.baseX, page.baseY};
+    p.origin.row = top + 3;
+    p.origin.col = left + 2;
     p.pageFrame = {left + 1, top + 2, cols - 2, rows - 4};
     int col = left + 2;
-    for (const PageView& pv : v.pages) {
-        int underline = -1;
-        int w = int(Width(StripMnemonic(TabLabel(pv), underline)));
-        p.tabs.push_back({pv.hwnd, {col, top + 1, w, 1}});
-        col += w + 1;
+    for (size_t i = 0; i < v.pages.size(); ++i) {
+        p.tabs.push_back({v.pages[i].hwnd, {col, top + 1, tabCols[i], 1}});
+        col += tabCols[i] + 1;
     }
     // The sheet lays out its own buttons, right-aligned along the bottom.
     int bcol = left + cols - 2;
-    for (auto it = v.controls.rbegin(); it != v.controls.rend(); ++it) {
-        ControlView b = DescribeControl(*it);
-        if (!b.visible)
+    for (size_t i = v.controls.size(); i-- > 0;) {
+        if (buttonCols[i] < 0)
             continue;
-        int underline = -1;
-        int w = int(Width(StripMnemonic(b.text, underline))) + 4;
-        bcol -= w + 1;
-        p.buttons.insert(p.buttons.begin(), Placed{*it, {bcol, top + rows - 2, w, 1}});
+        bcol -= buttonCols[i] + 1;
+        p.buttons.insert(p.buttons.begin(),
+                         Placed{v.controls[i], {bcol, top + rows - 2, buttonCols[i], 1}});
     }
     return p;
 }
 
 Cells PlaceControl(const ControlView& c, const Origin& o) {
     Cells at = ToCells(c.rect, o.baseX, o.baseY);
+    for (const Placed& p : o.placed)
+        if (p.hwnd == c.hwnd && c.hwnd) {
+            at = p.at;
+            break;
+        }
     at.row += o.row;
     at.col += o.col;
     if (IsCombo(c.kind))

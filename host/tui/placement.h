@@ -19,12 +19,11 @@ struct ScreenSize {
 
 inline constexpr int kStatusRows = 1;
 
-struct Placed {
-    HWND hwnd = nullptr;
-    Cells at; // on the screen
-};
-
 struct WindowPlacement {
+    // False when the screen is too small for the dialog even with its empty space
+    // squeezed out; `needed` is then the least screen it needs.
+    bool fits = true;
+    ScreenSize needed;
     Cells frame;                 // the dialog's or sheet's frame; the title on its top edge
     Origin origin;               // of the dialog's controls, or of the active page's
     Cells pageFrame;             // a sheet: the frame around the page
@@ -36,12 +35,10 @@ WindowPlacement PlaceWindow(const WindowView& window, ScreenSize screen);
 // The label of a sheet's tab: the active page's in brackets.
 std::string TabLabel(const PageView& page);
 
-// A control of the dialog or page on the screen: its template's rectangle in cells; for a
-// combo box only the closed box, the rest of its rectangle being the room its list opens
-// into.
+// A control of the dialog or page on the screen: where the fitting put it (fit.h), else its
+// template's rectangle in cells; for a combo box only the closed box, the rest of its
+// rectangle being the room its list opens into.
 Cells PlaceControl(const ControlView& control, const Origin& origin);
-// The cells of a drop-down combo box's drop mark (the right end of its box).
-inline constexpr int kDropMarkCols = 2;
 
 // An open drop-down list: a frame below the box; entries from `first` on, one a row, in
 // `entries`.

@@ -7,6 +7,7 @@
 #include "linvhost/user.h"
 #include "linvhost/windowview.h"
 #include "testsupport/leak_check.h"
+#include "testsupport/probe_user.h"
 #include "testsupport/templates.h"
 
 #include <gtest/gtest.h>
@@ -22,23 +23,6 @@ namespace {
 constexpr uint16_t kForm = 410;
 constexpr uint16_t kPage = 411;
 constexpr ScreenSize kScreen{36, 100};
-
-// A user that looks at the first dialog or sheet that waits, then ends the run.
-class ProbeUser : public linvhost::User {
-  public:
-    explicit ProbeUser(std::function<void(HWND)> look) : look_(std::move(look)), install_(*this) {}
-    bool Act(HWND waiting) override {
-        look_(waiting);
-        return false;
-    }
-    int Answer(const std::string&, const std::string&, UINT) override { return 0; }
-    void Record(const std::string&) override {}
-    bool Failed() const override { return false; }
-
-  private:
-    std::function<void(HWND)> look_;
-    linvhost::UserInstallation install_;
-};
 
 ControlTemplate At(ControlTemplate c, int16_t x, int16_t y, int16_t cx = 0, int16_t cy = 0) {
     c.x = x;
@@ -128,7 +112,8 @@ TEST_F(PlacementTest, ACellHitsWhatIsDrawnThere) {
         {"button", 1, 31, What::Control, 20, -1},
         {"check box mark", 3, 2, What::Control, 13, -1},
         {"check box label", 3, 8, What::Control, 13, -1},
-        {"edit field, its second row", 2, 20, What::Control, 10, -1},
+        {"edit field", 1, 20, What::Control, 10, -1},
+        {"below an edit field of one row", 2, 20, What::Nothing, -1, -1},
         {"edit field's right edge is its own", 1, 28, What::Nothing, -1, -1},
         {"label", 1, 3, What::Nothing, -1, -1},
         {"closed drop-down list", 3, 15, What::Control, 12, -1},

@@ -1,5 +1,6 @@
 #include "terminal_user.h"
 
+#include "../help/helpfile.h"
 #include "layout.h"
 #include "linvhost/windowview.h"
 #include "placement.h"
@@ -9,6 +10,8 @@
 
 #include <algorithm>
 #include <clocale>
+#include <iomanip>
+#include <sstream>
 #include <unistd.h>
 
 namespace linvhost::tui {
@@ -23,7 +26,9 @@ class Screen {
     Screen() {
         std::setlocale(LC_ALL, "");
         initscr();
-        raw();
+        // Keys one by one, with Ctrl-C still the interrupt: the program that runs the
+        // session decides what an interrupt ends.
+        cbreak();
         noecho();
         keypad(stdscr, TRUE);
         set_escdelay(25);
@@ -87,8 +92,9 @@ void Clear(int row, int col, int rows, int cols) {
         Put(row + r, col, std::string(size_t(std::max(0, cols)), ' '), cols);
 }
 
-// A list in its cells on the screen.
-void DrawList(const ControlView& c, const Cells& at, const Origin& o, attr_t attr) {
+// A list in its cells on the screen, its rows from column `shift` on; the caret row of a
+// focused multiple-selection list carries the focus mark.
+void DrawList(const ControlView& c, const Cells& at, const Origin& o, attr_t attr, int shift) {
     std::vector<std::string> lines;
     std::vector<attr_t> attrs;
     int inner = std::max(1, at.cols - 1); // the last column shows the scroll marks
@@ -107,17 +113,28 @@ void DrawList(const ControlView& c, const Cells& at, const Origin& o, attr_t att
     for (int r = 0; r < at.rows; ++r) {
         size_t i = size_t(first + r);
         std::string line = i < lines.size() ? lines[i] : "";
+        if (shift > 0)
+            line = line.substr(Prefix(line, size_t(shift)).size());
         line = Prefix(line, size_t(inner));
         line.append(size_t(inner) - Width(line), ' ');
         Put(at.row + r, at.col, line, inner, attr | (i < attrs.size() ? attrs[i] : A_NORMAL));
+        if (c.focused && c.multiSelect && int(i) == c.caret && i < lines.size()) {
+            Put(at.row + r, at.col, line, inner,
+                attr | attrs[i] | A_UNDERLINE); // the focus mark on the caret row
+            Put(at.row + r, at.col + inner, "◂", 1, attr);
+        }
     }
+    if (shift > 0)
+        Put(at.row + at.rows / 2, at.col, "◂", 1, attr);
     if (first > 0)
         Put(at.row, at.col + inner, "▲", 1, attr);
     if (first + at.rows < int(lines.size()))
         Put(at.row + at.rows - 1, at.col + inner, "▼", 1, attr);
 }
 
-void DrawControl(HWND hwnd, const Origin& o) {
+// `selected`: the field whose whole text is selected, if any; `shift`: the columns a list's
+// rows are scrolled sideways.
+void DrawControl(HWND hwnd, const Origin& o, HWND selected, int shift) {
     ControlView c = DescribeControl(hwnd);
     if (!c.hwnd || !c.visible)
         return;
@@ -157,6 +174,9 @@ void DrawControl(HWND hwnd, const Origin& o) {
             shown = shown.substr(Prefix(shown, Width(shown) - size_t(at.cols - 1)).size());
         shown.append(size_t(std::max(0, at.cols - int(Width(shown)))), ' ');
         Put(row, col, shown, at.cols, attr | A_UNDERLINE | (c.focused ? A_BOLD : A_NORMAL));
+        if (hwnd == selected) // the selected text shows reversed
+            Put(row, col, shown, int(std::min(Width(c.text), size_t(at.cols))),
+                attr | A_UNDERLINE | A_BOLD | A_REVERSE);
     } else if (IsCombo(k)) {
         // Closed: the text and a drop mark; the cells below belong to the open list.
         int room = std::max(1, at.cols - kDropMarkCols);
@@ -168,7 +188,7 @@ void DrawControl(HWND hwnd, const Origin& o) {
             attr | focus | (k == ControlKind::ComboBox ? A_UNDERLINE : A_NORMAL));
         Put(row, col + room, " ▼", 2, attr);
     } else if (IsList(k)) {
-        DrawList(c, at, o, attr | (c.focused ? A_BOLD : A_NORMAL));
+        DrawList(c, at, o, attr | (c.focused ? A_BOLD : A_NORMAL), shift);
     }
 }
 
@@ -205,8 +225,50 @@ void DrawBox(const std::string& title, const std::vector<std::string>& lines,
     }
 }
 
-constexpr char kHelpLine[] =
-    " Tab/S-Tab move  Enter OK  Esc Cancel  Space press  Alt+letter go  F4 open list  F1 Help";
+// The lines of a help topic as the help box shows them.
+std::vector<std::string> HelpLines(const std::string& text) {
+    return Wrap(text, std::max(10, std::min(76, COLS - 6)));
+}
+
+// The lines of the help box in view.
+int HelpRows() {
+    return std::max(1, LINES - kStatusRows - 5);
+}
+
+// A help topic in a box titled with the topic, as many lines as the screen holds.
+void DrawHelp(const std::string& title, const std::string& text, int& first) {
+    std::vector<std::string> lines = HelpLines(text);
+    int rows = std::min(int(lines.size()), HelpRows());
+    first = std::clamp(first, 0, std::max(0, int(lines.size()) - rows));
+    std::vector<std::string> shown(lines.begin() + first, lines.begin() + first + rows);
+    // The box is as wide as any line of the topic, wherever it is scrolled to.
+    size_t widest = 0;
+    for (const std::string& l : lines)
+        widest = std::max(widest, Width(l));
+    if (!shown.empty() && Width(shown[0]) < widest)
+        shown[0].append(widest - Width(shown[0]), ' ');
+    DrawBox(title, shown, {"OK"}, 0);
+    std::string where = int(lines.size()) > rows
+                            ? " Up/Down/PgUp/PgDn scroll  Esc or Enter close  (" +
+                                  std::to_string(first + 1) + "-" + std::to_string(first + rows) +
+                                  " of " + std::to_string(lines.size()) + ")"
+                            : " Esc or Enter close";
+    Put(LINES - 1, 0, std::string(size_t(COLS), ' '), COLS);
+    Put(LINES - 1, 0, where, COLS, A_DIM);
+}
+
+// The key line: what Enter presses now, then the other keys.
+std::string KeyLine(HWND enter) {
+    std::string what = "nothing";
+    if (enter) {
+        int u = -1;
+        what = StripMnemonic(DescribeControl(enter).text, u);
+        while (!what.empty() && what.back() == '.') // "Renumber Ports..." -> "Renumber Ports"
+            what.pop_back();
+    }
+    return " Enter " + what +
+           "  Esc Cancel  Tab/S-Tab move  Space press  F1 Help  Alt+letter go  F4 list";
+}
 
 } // namespace
 
@@ -226,8 +288,20 @@ std::optional<std::string> TerminalUser::Finish() {
 
 void TerminalUser::Record(const std::string& line) {
     transcript_.push_back(line);
-    if (line.rfind("help ", 0) == 0)
-        help_ = line.substr(5);
+    // help "FILE" CONTEXT "Title": the topic's text from the help file.
+    std::istringstream in(line);
+    std::string verb, file;
+    uint32_t context = 0;
+    if (in >> verb >> std::quoted(file) >> context && verb == "help") {
+        std::string text = help::Topic(file, context).value_or("");
+        std::string title = text.substr(0, text.find('\n'));
+        size_t body = text.find("\n\n");
+        if (text.empty())
+            help_ = Help{"Help",
+                         "There is no help topic " + std::to_string(context) + " in " + file + "."};
+        else
+            help_ = Help{title, body == std::string::npos ? "" : text.substr(body + 2)};
+    }
 }
 
 Key TerminalUser::ReadKey() {
@@ -256,6 +330,10 @@ Key TerminalUser::ReadKey() {
                 return {KeyName::Home};
             case KEY_END:
                 return {KeyName::End};
+            case KEY_PPAGE:
+                return {KeyName::PageUp};
+            case KEY_NPAGE:
+                return {KeyName::PageDown};
             case KEY_BACKSPACE:
                 return {KeyName::Backspace};
             case KEY_F(1):
@@ -331,6 +409,18 @@ void TerminalUser::Draw(HWND waiting) {
     erase();
     WindowView v = DescribeWindow(waiting);
     WindowPlacement p = PlaceWindow(v, {LINES, COLS});
+    if (!p.fits) {
+        // Controls drawn over each other would mislead: say what is needed instead.
+        std::vector<std::string> lines = Wrap(
+            "\"" + v.title + "\" needs a terminal of at least " + std::to_string(p.needed.cols) +
+                " x " + std::to_string(p.needed.lines) + "; this one is " + std::to_string(COLS) +
+                " x " + std::to_string(LINES) + ". Enlarge it, or press Esc to cancel.",
+            std::max(10, COLS - 2));
+        for (size_t i = 0; i < lines.size(); ++i)
+            Put(int(i), 0, lines[i], COLS, A_BOLD);
+        refresh();
+        return;
+    }
     const Cells& f = p.frame;
     Frame(f.row, f.col, f.rows, f.cols, v.title, A_NORMAL);
     if (v.sheet) {
@@ -342,7 +432,7 @@ void TerminalUser::Draw(HWND waiting) {
         }
         Frame(p.pageFrame.row, p.pageFrame.col, p.pageFrame.rows, p.pageFrame.cols);
         for (HWND c : v.pageControls)
-            DrawControl(c, p.origin);
+            DrawControl(c, p.origin, keyboard_.WholeTextSelected(waiting), keyboard_.Shift(c));
         // The sheet's own buttons, where the sheet lays them out rather than a template.
         for (const Placed& placed : p.buttons) {
             ControlView b = DescribeControl(placed.hwnd);
@@ -356,15 +446,46 @@ void TerminalUser::Draw(HWND waiting) {
         }
     } else {
         for (HWND c : v.controls)
-            DrawControl(c, p.origin);
+            DrawControl(c, p.origin, keyboard_.WholeTextSelected(waiting), keyboard_.Shift(c));
     }
     if (HWND d = keyboard_.Dropped())
         DrawDropped(d, p.origin, keyboard_.DroppedIndex());
-    std::string status = keyboard_.Error().empty() ? kHelpLine : " " + keyboard_.Error();
+    std::string status = keyboard_.Error().empty() ? KeyLine(Keyboard::EnterPresses(waiting))
+                                                   : " " + keyboard_.Error();
     Put(LINES - 1, 0, status, COLS, keyboard_.Error().empty() ? A_DIM : A_BOLD);
-    if (!help_.empty())
-        DrawBox("Help", Wrap(help_, std::max(10, COLS - 8)), {"OK"}, -1);
+    if (help_)
+        DrawHelp(*help_);
     refresh();
+}
+
+void TerminalUser::DrawHelp(Help& h) {
+    tui::DrawHelp(h.title, h.text, h.first);
+}
+
+bool TerminalUser::ScrollHelp(Help& h, const Key& key) {
+    switch (key.name) {
+    case KeyName::Up:
+        --h.first;
+        return true;
+    case KeyName::Down:
+        ++h.first;
+        return true;
+    case KeyName::PageUp:
+        h.first -= HelpRows() - 1;
+        return true;
+    case KeyName::PageDown:
+    case KeyName::Space:
+        h.first += HelpRows() - 1;
+        return true;
+    case KeyName::Home:
+        h.first = 0;
+        return true;
+    case KeyName::End:
+        h.first = 1 << 20;
+        return true;
+    default:
+        return false; // Esc, Enter, a click or any other key closes it
+    }
 }
 
 bool TerminalUser::Act(HWND waiting) {
@@ -382,8 +503,9 @@ bool TerminalUser::Act(HWND waiting) {
             failed_ = true;
             return false;
         }
-        if (!help_.empty()) { // a key or a click closes the help box
-            help_.clear();
+        if (help_) { // the help box takes the keys until it closes; the focus stays
+            if (!ScrollHelp(*help_, key))
+                help_.reset();
             continue;
         }
         if (key.name == KeyName::Click || key.name == KeyName::DoubleClick) {

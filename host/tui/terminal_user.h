@@ -42,11 +42,21 @@ class TerminalUser : public User {
   private:
     Key ReadKey();
     void Draw(HWND waiting);
+    struct Help;
+    void DrawHelp(Help& help);
+    // Scrolls the help box for a key; false when the key closes it.
+    bool ScrollHelp(Help& help, const Key& key);
 
     Keyboard keyboard_;
     std::unique_ptr<Screen> screen_;
     std::vector<std::string> transcript_;
-    std::string help_;                      // a help topic on show, until the next key
+    // A help topic on show over the dialog, until Esc, Enter or a click closes it: its
+    // title, its text, and the first line in view.
+    struct Help {
+        std::string title, text;
+        int first = 0;
+    };
+    std::optional<Help> help_;
     int pressedRow_ = -1, pressedCol_ = -1; // where the mouse's button went down
     bool failed_ = false;
     std::unique_ptr<UserInstallation> installation_;

@@ -10,10 +10,13 @@ bool ValidIndex(HWND w, WPARAM index) {
 
 namespace {
 
-// Puts the entry at `at` and moves the selection along when it was at or after it.
+// Puts the entry at `at` and moves the selection along when it was on an entry at or after
+// it. A caret on no entry yet (an empty multiple-selection list's, at 0) stays, so that it
+// lands on the first row.
 LRESULT Place(HWND w, size_t at, Item item) {
+    const bool onEntry = w->cursel >= 0 && size_t(w->cursel) < w->items.size();
     w->items.insert(w->items.begin() + long(at), std::move(item));
-    if (w->cursel >= int32_t(at))
+    if (onEntry && w->cursel >= int32_t(at))
         ++w->cursel;
     w->dirty = true;
     return LRESULT(at);

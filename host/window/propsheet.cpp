@@ -2,6 +2,7 @@
 #include "linvhost/propsheet.h"
 
 #include "internal.h"
+#include "linvhost/applied.h"
 #include "linvhost/resourceset.h"
 #include "linvhost/user.h"
 
@@ -20,6 +21,7 @@ using linvhost::Quote;
 namespace {
 
 std::unordered_set<HPROPSHEETPAGE> gPages;
+linvhost::SheetAppliedListener gAppliedListener;
 
 bool ValidPage(HPROPSHEETPAGE p) {
     return p && gPages.count(p);
@@ -125,6 +127,8 @@ bool ApplyAll(Sheet& s) {
         }
     }
     Record("sheet " + Quote(s.title) + " applied");
+    if (gAppliedListener)
+        gAppliedListener(s.title);
     return true;
 }
 
@@ -153,6 +157,14 @@ LRESULT SheetProc(HWND frame, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 } // namespace
+
+linvhost::SheetAppliedListening::SheetAppliedListening(SheetAppliedListener listener) {
+    gAppliedListener = std::move(listener);
+}
+
+linvhost::SheetAppliedListening::~SheetAppliedListening() {
+    gAppliedListener = nullptr;
+}
 
 extern "C" {
 

@@ -1,3 +1,4 @@
+#include "linvhost/applied.h"
 #include "linvhost/propsheet.h"
 #include "linvhost/resourceset.h"
 #include "linvhost/testhooks/resources.h"
@@ -147,6 +148,11 @@ TEST_F(PropSheetTest, PageMessagesAndApplyAnswersThroughSlotZero) {
         }
         return 0;
     };
+    // The program hears of the accepted apply only, while the sheet is still open.
+    std::vector<std::string> heard;
+    linvhost::SheetAppliedListening listening([&](const std::string& title) {
+        heard.push_back(title + " after " + std::to_string(gLog.size()) + " messages");
+    });
     _PROPSHEETPAGE p = Page(7);
     HPROPSHEETPAGE page = CreatePropertySheetPage(&p);
     ScriptRun run(
@@ -155,6 +161,8 @@ TEST_F(PropSheetTest, PageMessagesAndApplyAnswersThroughSlotZero) {
     EXPECT_EQ(run.Error(), std::nullopt);
     EXPECT_EQ(initView, 7);
     EXPECT_EQ(applies, 2);
+    EXPECT_EQ(heard,
+              (std::vector<std::string>{"Zelkor Hub Z 8 Port 1 Properties after 10 messages"}));
     EXPECT_EQ(gLog, (std::vector<std::string>{
                         "callback 2", "48", "272", "78 -200", // made, then activated
                         "273 1301 3",                         // the page's first control

@@ -116,6 +116,8 @@ ControlView DescribeControl(HWND c) {
     v.module = Alive(c->parent) ? c->parent->hinst : nullptr;
     v.fontHeight = c->font ? draw::FontHeight(c->font) : 0;
     v.top = c->top;
+    if (v.multiSelect)
+        v.caret = c->cursel;
     v.itemHeight = c->itemHeight;
     return v;
 }

@@ -12,10 +12,15 @@ int32_t WinHelp(HWND, const char* file, UINT command, uintptr_t data) {
     if (!file || command != HELP_CONTEXT)
         return 0;
     auto topic = linvhost::help::Topic(file, uint32_t(data));
-    std::string line = "help " + Quote(file) + " " + std::to_string(data);
+    // Appended piece by piece: GCC 12 at -O3 reports a false overlap (-Wrestrict) in the
+    // inlined copies of a chain of `+` on temporaries.
+    std::string line = "help ";
+    line += Quote(file);
+    line += ' ';
+    line += std::to_string(data);
     if (topic) {
-        std::string first = topic->substr(0, topic->find('\n'));
-        line += " " + Quote(first);
+        line += ' ';
+        line += Quote(topic->substr(0, topic->find('\n')));
     } else {
         line += " no-topic";
     }

@@ -7,11 +7,14 @@
 
 // Message-box captions.
 inline constexpr uint16_t kCaptionCannotContinue = 400;
+inline constexpr uint16_t kCaptionInvalidSettings = 401;
 inline constexpr uint16_t kCaptionAlert = 403;
 
 // Messages.
 inline constexpr uint16_t kMsgNoMemoryAddressPrompt = 503;
 inline constexpr uint16_t kMsgInstallCancelled = 504;
+inline constexpr uint16_t kMsgOctetOutOfRange = 505;   // the address prompt's octet boxes
+inline constexpr uint16_t kMsgTcpPortOutOfRange = 506; // and its TCP port box
 
 // Bitmaps.
 inline constexpr uint16_t kBitmapAddressPrompt = 152; // the picture of the address prompt

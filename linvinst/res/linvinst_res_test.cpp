@@ -27,6 +27,7 @@ HINSTANCE LinvinstResources::lib_ = nullptr;
 // Every string, by the name the code uses.
 const std::map<uint16_t, std::string> kStrings = {
     {kCaptionCannotContinue, "Cannot Continue"},
+    {kCaptionInvalidSettings, "Invalid Settings"},
     {kCaptionAlert, "Alert"},
     {kMsgNoMemoryAddressPrompt,
      "There is not enough memory to view the Add New Zelkor Device dialog, which is needed "
@@ -35,6 +36,10 @@ const std::map<uint16_t, std::string> kStrings = {
     {kMsgInstallCancelled,
      "You have chosen to cancel device installation. Please run the Add New Hardware "
      "Wizard to try again."},
+    {kMsgOctetOutOfRange, "Each part of the I.P. address must be a number from 0 to 255.  "
+                          "Please enter a new I.P. address."},
+    {kMsgTcpPortOutOfRange,
+     "The TCP port must be a number from 1 to 65535.  Please enter a new TCP port."},
 };
 
 TEST_F(LinvinstResources, StringTableHoldsExactlyTheTexts) {
@@ -53,15 +58,17 @@ TEST_F(LinvinstResources, StringIdsBelongToTheirOwnLibrary) {
     HINSTANCE prop = LoadLibrary(LINV_BIN_DIR "/liblinvprop.so");
     ASSERT_NE(prop, nullptr);
     char mine[512], theirs[512];
-    for (uint16_t id : {503, 504}) {
+    for (uint16_t id : {503, 504, 505, 506}) {
         ASSERT_GT(LoadString(lib_, id, mine, sizeof mine), 0) << id;
         ASSERT_GT(LoadString(prop, id, theirs, sizeof theirs), 0) << id;
         EXPECT_STRNE(mine, theirs) << id;
     }
-    EXPECT_EQ(LoadString(lib_, 401, mine, sizeof mine), 0) << "linvprop's caption, not ours";
-    EXPECT_GT(LoadString(prop, 401, theirs, sizeof theirs), 0);
-    EXPECT_EQ(LoadString(lib_, 400, mine, sizeof mine),
-              LoadString(prop, 400, theirs, sizeof theirs));
+    // The captions are shared: a refused value is "Invalid Settings" in both libraries.
+    for (uint16_t id : {400, 401, 403}) {
+        ASSERT_GT(LoadString(lib_, id, mine, sizeof mine), 0) << id;
+        ASSERT_GT(LoadString(prop, id, theirs, sizeof theirs), 0) << id;
+        EXPECT_STREQ(mine, theirs) << id;
+    }
     FreeLibrary(prop);
 }
 

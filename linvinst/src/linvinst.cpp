@@ -130,8 +130,8 @@ uint16_t DoInstallAdapter(_DEVICE_INFO* lpdi) {
 
         char portname[kMaxPath] = "", devicedesc[kMaxPath] = "", friendlyname[kMaxPath] = "";
         if (!QueryString(hkeyPort, kValPortName, portname)) {
-            // Numbers above COM256 are handed out without looking at their holders.
-            iComNum = NextFreeComNumber(heldComNumbers, iComNum, kMaxComnum);
+            // Every held number is skipped, above COM256 too.
+            iComNum = NextFreeComNumber(heldComNumbers, iComNum, kNoComnum);
             AssemblePortKeys(portname, devicedesc, friendlyname, adaptDevType, c + 1, iComNum);
             ++iComNum;
             RegSetLayoutString(hkeyPort, kValPortName, portname);

@@ -148,7 +148,13 @@ TEST_F(InstallerTest, OnePortAdapterHasOneChild) {
     EXPECT_EQ(Text(std::string(kAdapter) + "\\Parameters\\0", "SerialComm"), "COM6");
 }
 
-TEST_F(InstallerTest, BeyondCom256NumbersAreHandedOutUntested) {
+TEST_F(InstallerTest, HeldNumbersAreSkippedAboveCom256Too) {
+    for (int n : {257, 259}) {
+        std::string path = "Enum\\Other\\Port\\" + std::to_string(n);
+        SetText(path, "Class", "Ports");
+        SetText(path, "Driver", "Ports\\0000");
+        SetText(path, "PortName", "COM" + std::to_string(n));
+    }
     for (int n = 5; n <= 256; ++n) {
         std::string path = "Enum\\Other\\Port\\" + std::to_string(n);
         SetText(path, "Class", "Ports");
@@ -156,8 +162,9 @@ TEST_F(InstallerTest, BeyondCom256NumbersAreHandedOutUntested) {
         SetText(path, "PortName", "COM" + std::to_string(n));
     }
     ASSERT_EQ(Install(), 0);
-    EXPECT_EQ(Text(Child(0), "PortName"), "COM257");
-    EXPECT_EQ(Text(Child(3), "PortName"), "COM260");
+    EXPECT_EQ(Text(Child(0), "PortName"), "COM258");
+    EXPECT_EQ(Text(Child(1), "PortName"), "COM260");
+    EXPECT_EQ(Text(Child(3), "PortName"), "COM262");
 }
 
 TEST_F(InstallerTest, UnidentifiedModelIsLeftToTheDeviceInstaller) {
@@ -226,6 +233,11 @@ struct PromptCase {
 constexpr char kCancelMessage[] = "You have chosen to cancel device installation.";
 constexpr char kMemoryMessage[] = "There is not enough memory";
 constexpr char kPromptOpened[] = "dialog \"Add New Zelkor Hardware\" opened";
+constexpr char kOctetRefused[] = "message \"Invalid Settings\" \"Each part of the I.P. address "
+                                 "must be a number from 0 to 255.  Please enter a new I.P. "
+                                 "address.\" exclamation OK";
+constexpr char kPortRefused[] = "message \"Invalid Settings\" \"The TCP port must be a number "
+                                "from 1 to 65535.  Please enter a new TCP port.\" exclamation OK";
 
 TEST_F(InstallerTest, AddressPromptThroughScripts) {
     const PromptCase cases[] = {
@@ -246,15 +258,28 @@ TEST_F(InstallerTest, AddressPromptThroughScripts) {
          0,
          771,
          {}},
-        {"octets wrap, the port is taken as typed",
+        {"an octet above 255 and a TCP port of 0 or above 65535 are refused, box by box; "
+         "text after the digits is ignored",
          std::nullopt,
          std::nullopt,
          "type 1105 \"300\"\ntype 1101 \"256\"\ntype 1103 \"7x\"\ntype 1104 \"192\"\n"
-         "type 1087 \"99999\"\nok\n",
+         "type 1087 \"99999\"\nok\nanswer ok\ntype 1105 \"10\"\nok\nanswer ok\n"
+         "type 1101 \"255\"\nok\nanswer ok\ntype 1087 \"0\"\nok\nanswer ok\n"
+         "type 1087 \"65535\"\nok\n",
          ERR_DI_DO_DEFAULT,
-         0x2C0007C0,
-         99999,
-         {}},
+         0x0AFF07C0,
+         65535,
+         {kOctetRefused, kPortRefused}},
+        {"a refused octet keeps the prompt open; cancel then changes nothing",
+         std::nullopt,
+         std::vector<uint8_t>{0xA1, 0x0F, 0, 0},
+         "type 1104 \"999\"\ntype 1087 \"70000\"\nok\nanswer ok\ncancel\nanswer ok\n",
+         ERR_DI_USER_CANCEL,
+         0,
+         0,
+         {kOctetRefused, kCancelMessage},
+         Scene::Plain,
+         {kPortRefused}},
         {"empty boxes: octet 0, port kept",
          std::nullopt,
          std::vector<uint8_t>{0x50, 0, 0, 0},

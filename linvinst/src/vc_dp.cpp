@@ -2,6 +2,7 @@
 #include "vc_dp.h"
 #include "record.h"
 
+#include "addressboxes.h"
 #include "comm.h"
 #include "err.h"
 #include "framework.h"
@@ -11,28 +12,10 @@
 
 namespace {
 
-constexpr int32_t kOctetBoxes[4] = {kDP_Ctrl_IpOctet1, kDP_Ctrl_IpOctet2, kDP_Ctrl_IpOctet3,
-                                    kDP_Ctrl_IpOctet4};
-
-// Reads the decimal number at the start of a box's text (modulo 2^32), when the box
-// holds 1 to 255 characters; false for an empty or over-long box.
-bool ReadBoxNumber(HWND hDlg, int32_t id, uint32_t& value) {
-    int32_t len = GetWindowTextLength(GetDlgItem(hDlg, id));
-    if (len < 1 || len > 255)
-        return false;
-    char text[256];
-    GetDlgItemText(hDlg, id, text, sizeof text);
-    value = 0;
-    for (const char* p = text; *p >= '0' && *p <= '9'; ++p)
-        value = value * 10u + static_cast<uint32_t>(*p - '0');
-    return true;
-}
-
-void SetBoxNumber(HWND hDlg, int32_t id, uint32_t value) {
-    char text[kMaxPath];
-    DWORDToString(value, text, 0);
-    SetDlgItemText(hDlg, id, text);
-}
+constexpr _AddressBoxes kAddressBoxes = {
+    {kDP_Ctrl_IpOctet1, kDP_Ctrl_IpOctet2, kDP_Ctrl_IpOctet3, kDP_Ctrl_IpOctet4}, kDP_Ctrl_TcpPort};
+constexpr _AddressMessages kAddressMessages = {kCaptionInvalidSettings, kMsgOctetOutOfRange,
+                                               kMsgTcpPortOutOfRange};
 
 } // namespace
 
@@ -115,13 +98,10 @@ int16_t DP_Ctrl_DialogProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void DP_Ctrl_OnInitDialog(_DP_ViewClass* view) {
-    const uint32_t ip = view->model->ipAddress;
-    for (int i = 0; i < 4; ++i) {
-        SendDlgItemMessage(view->hWnd, kOctetBoxes[i], EM_LIMITTEXT, 3, 0);
-        SetBoxNumber(view->hWnd, kOctetBoxes[i], (ip >> (24 - 8 * i)) & 0xFF);
-    }
+    for (int32_t box : kAddressBoxes.octets)
+        SendDlgItemMessage(view->hWnd, box, EM_LIMITTEXT, 3, 0);
     SendDlgItemMessage(view->hWnd, kDP_Ctrl_TcpPort, EM_LIMITTEXT, 5, 0);
-    SetBoxNumber(view->hWnd, kDP_Ctrl_TcpPort, view->model->tcpPort);
+    ShowAddressBoxes(view->hWnd, kAddressBoxes, view->model->ipAddress, view->model->tcpPort);
 }
 
 int16_t DP_Ctrl_OnCommand(_DP_ViewClass* view, WPARAM wParam, LPARAM /*lParam*/) {
@@ -134,20 +114,16 @@ int16_t DP_Ctrl_OnCommand(_DP_ViewClass* view, WPARAM wParam, LPARAM /*lParam*/)
     return handled < 0 ? 0 : handled;
 }
 
-// Every entry is accepted: octets wrap to their low 8 bits and the port is taken as typed.
-int16_t DP_Ctrl_VerifySettings(_DP_ViewClass* /*view*/) {
-    return 1;
+// An octet above 255 or a TCP port outside 1-65535 is refused with a message naming the
+// box; the prompt stays open and the record keeps its values.
+int16_t DP_Ctrl_VerifySettings(_DP_ViewClass* view) {
+    return VerifyAddressBoxes(view->hWnd, kAddressBoxes, kAddressMessages);
 }
 
+// An empty octet box gives 0; an empty port box keeps the port.
 void DP_Ctrl_OnApply(_DP_ViewClass* view) {
-    uint32_t ip = 0;
-    for (int i = 0; i < 4; ++i) {
-        uint32_t octet = 0;
-        if (ReadBoxNumber(view->hWnd, kOctetBoxes[i], octet))
-            ip |= (octet & 0xFF) << (24 - 8 * i);
-    }
-    view->model->ipAddress = ip;
+    view->model->ipAddress = ReadAddressOctets(view->hWnd, kAddressBoxes);
     uint32_t port = 0;
-    if (ReadBoxNumber(view->hWnd, kDP_Ctrl_TcpPort, port))
+    if (ReadNumberBox(view->hWnd, kDP_Ctrl_TcpPort, &port))
         view->model->tcpPort = port;
 }

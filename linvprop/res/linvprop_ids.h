@@ -26,6 +26,9 @@ inline constexpr uint16_t kMsgWaitTimeoutNotNumeric = 510;
 inline constexpr uint16_t kMsgLatencyNotNumeric = 511;
 inline constexpr uint16_t kMsgLatencyChanged = 512;
 inline constexpr uint16_t kMsgConfigurationChanged = 513;
+inline constexpr uint16_t kMsgOctetOutOfRange = 514;   // Device Properties' address boxes
+inline constexpr uint16_t kMsgTcpPortOutOfRange = 515; // and its TCP port box
+inline constexpr uint16_t kMsgSaveFailed = 516; // %s: the device whose changes were not saved
 
 // Bitmaps.
 inline constexpr uint16_t kBitmapPortListStrip = 171;       // adapter and port cells of the lists

@@ -76,6 +76,13 @@ const std::map<uint16_t, std::string> kStrings = {
     {kMsgConfigurationChanged,
      "Your device configuration has changed.  You must close all open ports for these "
      "changes to take effect."},
+    {kMsgOctetOutOfRange, "Each part of the I.P. address must be a number from 0 to 255.  "
+                          "Please enter a new I.P. address."},
+    {kMsgTcpPortOutOfRange,
+     "The TCP port must be a number from 1 to 65535.  Please enter a new TCP port."},
+    {kMsgSaveFailed, "The changes to %s could not be saved because its registry keys are "
+                     "damaged.  Run \"linvane doctor\" to find and mend them, then make the "
+                     "changes again."},
     {200, "75"},
     {201, "110"},
     {202, "135"},

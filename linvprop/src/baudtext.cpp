@@ -3,6 +3,7 @@
 
 #include "comm.h"
 #include "framework.h"
+#include "netaddress.h"
 
 _BaudText ReadBaudText(HWND hDlg, int32_t id) {
     _BaudText t{0, 1, 0};
@@ -14,8 +15,7 @@ _BaudText ReadBaudText(HWND hDlg, int32_t id) {
     char text[kBaudTextMax] = "";
     GetDlgItemText(hDlg, id, text, sizeof text);
     const char* p = text;
-    for (; *p >= '0' && *p <= '9'; ++p)
-        t.value = t.value * 10u + uint32_t(*p - '0');
+    t.value = LeadingDecimal(text, &p);
     t.allDigits = *p == '\0';
     return t;
 }

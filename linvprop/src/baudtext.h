@@ -13,9 +13,10 @@ inline constexpr int32_t kBaudTextMax = 256;
 struct _BaudText {
     int16_t tooLong;   // 1: 256 characters or more; nothing else was read
     int16_t allDigits; // 1: every character is 0 to 9 (an empty text too)
-    // The value of the leading run of digits, from the left, each digit multiplying by
-    // 10 and adding itself, carries beyond 32 bits dropped; 0 for an empty text or one
-    // that starts with another character.
+    // The value of the leading run of digits as LeadingDecimal reads it: 0 for an empty
+    // text or one that starts with another character; a run that does not fit 32 bits
+    // reads as 0xFFFFFFFF, above every model's limit, so it is refused as too high and
+    // never wraps to a small rate.
     uint32_t value;
 };
 

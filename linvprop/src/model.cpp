@@ -135,13 +135,13 @@ int16_t Port_ReadFromRegistry(_PortClass* port, int16_t adaptDevType, _COMM_CONF
 
 int16_t Port_SaveToRegistry(_PortClass* port) {
     if (port->doUpdateDCB != 1 && port->doUpdateSettings != 1 && port->doUpdatePortName != 1)
-        return 0;
+        return kSaveNothing;
 
     HKEY dev = 0, drv = 0;
     if (!OpenRegKeysFromDevSubkey(port->szRegSubkey, &dev, &drv)) {
         // Saving needs both keys; the dirty flags stay set.
         CloseKeys(dev, drv);
-        return 1;
+        return kSaveFailed;
     }
 
     if (port->doUpdateDCB == 1) {
@@ -189,7 +189,7 @@ int16_t Port_SaveToRegistry(_PortClass* port) {
     }
 
     CloseKeys(dev, drv);
-    return 1;
+    return kSaveWritten;
 }
 
 void Port_SetNewPortName(_PortClass* port, uint32_t comnum, int16_t adaptDevType) {
@@ -296,13 +296,13 @@ int16_t Model_SaveToRegistry(_ModelClass* model) {
     const int16_t wasDirty = model->doUpdateSettings;
     model->doUpdateSettings = 0;
     if (wasDirty != 1)
-        return 0;
+        return kSaveNothing;
 
     HKEY dev = 0, drv = 0;
     if (!OpenRegKeysFromDevSubkey(model->szRegSubkey, &dev, &drv)) {
-        // The change is dropped, not retried.
+        // The change is dropped, not retried; the caller reports it.
         CloseKeys(dev, drv);
-        return 1;
+        return kSaveFailed;
     }
     const _ADVMODELSETTINGS& s = model->settings;
     RegSetLayoutString(dev, kValScreenname, s.screenname);
@@ -311,5 +311,5 @@ int16_t Model_SaveToRegistry(_ModelClass* model) {
     SetNumber(dev, kValTcpPort, s.tcpPort);
     SetNumber(dev, kValSendKeepAlive, s.sendKeepAlive);
     CloseKeys(dev, drv);
-    return 1;
+    return kSaveWritten;
 }

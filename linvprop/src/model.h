@@ -77,6 +77,12 @@ void Port_Destructor(_PortClass** lpthis);
 void Port_DoSetDefaultsDCB(_PortClass* port);
 void Port_DoSetDefaultsAdvSettings(_PortClass* port);
 int16_t Port_ReadFromRegistry(_PortClass* port, int16_t adaptDevType, _COMM_CONFIG* lpCc);
+// What a save did: nothing was marked changed, the changes were written, or they could
+// not be written because the device's key or its driver key is missing (the port keeps
+// its dirty flags; the adapter's change is dropped).
+inline constexpr int16_t kSaveNothing = 0;
+inline constexpr int16_t kSaveWritten = 1;
+inline constexpr int16_t kSaveFailed = 2;
 int16_t Port_SaveToRegistry(_PortClass* port);
 void Port_SetNewPortName(_PortClass* port, uint32_t comnum, int16_t adaptDevType);
 

@@ -213,7 +213,7 @@ TEST_F(RecordTest, SaveWritesOnlyDirtyPartsAndNeedsBothKeys) {
     reg::DeleteTree(kDriver0);
     Port_SetNewPortName(port, 9, ZelkorWave2Adapter);
     before = reg::ChangeCount();
-    EXPECT_EQ(Port_SaveToRegistry(port), 1);
+    EXPECT_EQ(Port_SaveToRegistry(port), kSaveFailed);
     EXPECT_EQ(reg::ChangeCount(), before);
     EXPECT_EQ(port->doUpdatePortName, 1);
     Port_Destructor(&port);

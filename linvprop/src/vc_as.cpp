@@ -9,6 +9,7 @@
 #include "linvhost/loader.h"
 #include "linvprop_ids.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 
@@ -73,24 +74,22 @@ void AS_Ctrl_OnInitDialog(_AS_ViewClass* self) {
 
     FW_FillCombo(hDlg, kAS_Ctrl_ForceBaudRate, kAS_Ctrl_BaudRate,
                  uint32_t(std::size(kAS_Ctrl_BaudRate)), model->maxBaud);
-    _ADVPORTSETTINGS& s = port->settings;
-    int32_t match = s.forceBaud ? FW_FindComboValue(hDlg, kAS_Ctrl_ForceBaudRate, s.forceBaud) : -1;
-    if (match < 0 && s.forceBaud != 0) {
-        // A rate the list does not offer: above the model's limit it is lowered to the
-        // limit at once (this stays even when the dialog is cancelled); then it becomes
-        // an extra first entry.
-        if (s.forceBaud > model->maxBaud)
-            s.forceBaud = model->maxBaud;
+    const _ADVPORTSETTINGS& s = port->settings;
+    // A stored forced rate above the model's limit is shown as the limit, which OK then
+    // stores as both the forced and the line rate; the record itself changes only at OK.
+    const uint32_t shown = std::min(s.forceBaud, model->maxBaud);
+    int32_t match = shown ? FW_FindComboValue(hDlg, kAS_Ctrl_ForceBaudRate, shown) : -1;
+    if (match < 0 && shown != 0) {
+        // A rate the list does not offer becomes an extra first entry.
         char text[16];
-        DWORDToString(s.forceBaud, text, 0);
+        DWORDToString(shown, text, 0);
         match = int32_t(SendDlgItemMessage(hDlg, kAS_Ctrl_ForceBaudRate, CB_INSERTSTRING, 0,
                                            reinterpret_cast<LPARAM>(text)));
-        SendDlgItemMessage(hDlg, kAS_Ctrl_ForceBaudRate, CB_SETITEMDATA, WPARAM(match),
-                           s.forceBaud);
+        SendDlgItemMessage(hDlg, kAS_Ctrl_ForceBaudRate, CB_SETITEMDATA, WPARAM(match), shown);
     }
     kAS_Ctrl_DefaultSttgsIndex.forceBaud = kNoComnum;
 
-    if (s.forceBaud == 0) {
+    if (shown == 0) {
         SendDlgItemMessage(hDlg, kAS_Ctrl_ForceBaudRate, CB_SETCURSEL, WPARAM(-1), 0);
         CheckDlgButton(hDlg, kAS_Ctrl_ForceBaud, BST_UNCHECKED);
     } else {

@@ -19,7 +19,8 @@ struct AdvancedCase {
     // The port record afterwards.
     uint32_t forceBaud, baud, comnum;
     int16_t doUpdatePortName, doUpdateSettings, writeImmed, allowOpens;
-    std::vector<std::string> lines; // the starts of transcript lines that must be there
+    std::vector<std::string> lines;       // the starts of transcript lines that must be there
+    std::vector<std::string> absent = {}; // and of lines that must not
 };
 
 class AdvancedTest : public DialogTest {
@@ -38,6 +39,10 @@ const auto kForced = [](uint32_t rate) {
         p->settings.forceBaud = rate;
         p->dcb.BaudRate = rate;
     };
+};
+const auto kForcedAboveLimit = [](_ModelClass* m, _PortClass* p) {
+    m->maxBaud = 115200;
+    kForced(230400)(m, p);
 };
 
 constexpr char kCom6InUse[] = "message \"Confirmation Required\" \"The selected COM number is "
@@ -97,23 +102,43 @@ TEST_F(AdvancedTest, OpensVerifiesAndApplies) {
          0,
          {"control 1406 combobox \"2000\" enabled", "entry 1406 #0 \"2000\" data=2000 selected",
           "entry 1406 #1 \"75\" data=75"}},
-        {"a forced rate above the model's limit is lowered at once, even when cancelled",
-         [](_ModelClass* m, _PortClass* p) {
-             m->maxBaud = 115200;
-             p->settings.forceBaud = 230400;
-             p->dcb.BaudRate = 230400;
-         },
+        {"a forced rate above the model's limit shows as the limit, once; cancel keeps both rates",
+         kForcedAboveLimit,
          "dump\ncancel",
          2,
-         115200,
+         230400,
          230400,
          5,
          0,
          0,
          0,
          0,
-         {"entry 1406 #0 \"115200\" data=115200 selected",
-          "entry 1406 #18 \"115200\" data=115200"}},
+         {"entry 1406 #17 \"115200\" data=115200 selected", "entry 1406 #0 \"75\" data=75"},
+         {"entry 1406 #18", "entry 1406 #0 \"115200\""}},
+        {"a forced rate above the model's limit: OK lowers the forced and the line rate",
+         kForcedAboveLimit,
+         "ok",
+         1,
+         115200,
+         115200,
+         5,
+         0,
+         1,
+         0,
+         0,
+         {}},
+        {"a typed rate that does not fit 32 bits is too high: 504, nothing changes",
+         kNone,
+         "check 1405\ntype 1406 \"4294976896\"\nok\nanswer ok\ncancel",
+         2,
+         0,
+         9600,
+         5,
+         0,
+         0,
+         0,
+         0,
+         {k504}},
         {"typed forced rate at the limit; the switches",
          kNone,
          "check 1405\ntype 1406 \"921600\"\ncheck 1415\ncheck 1416\nok",
@@ -249,6 +274,8 @@ TEST_F(AdvancedTest, OpensVerifiesAndApplies) {
         EXPECT_EQ(port->settings.noNetwDoAllowOpens, c.allowOpens);
         for (const std::string& line : c.lines)
             EXPECT_TRUE(Has(run, line)) << line << "\n" << run.transcript.str();
+        for (const std::string& line : c.absent)
+            EXPECT_FALSE(Has(run, line)) << line << "\n" << run.transcript.str();
         if (c.comnum == 9) {
             EXPECT_STREQ(port->szFriendlyName, "Zelkor Wave 2 Port 1 (COM9)");
         }

@@ -10,9 +10,11 @@
 #include "portlist.h"
 #include "reglayout.h"
 #include "vc_cs.h"
+
 #include "vc_dp.h"
 #include "vc_pp.h"
 #include "vc_rp.h"
+#include <cstdio>
 
 int16_t kDC_Ctrl_PortRecurse = 0;
 
@@ -90,13 +92,30 @@ void OpenRenumber(_DC_ViewClass* self) {
     RedrawList(self);
 }
 
-// Apply: every port record in port order, then the adapter record. Only a change of the
-// adapter's own properties asks for open ports to be closed.
+// Tells that the changes of `device` could not be written and where to look.
+void ReportSaveFailed(HWND hWnd, const char* device) {
+    char format[512], text[1024];
+    SzFromIDS(kMsgSaveFailed, format, sizeof format);
+    std::snprintf(text, sizeof text, format, device);
+    MsgBoxSz(hWnd, text, kCaptionAlert, kBoxWarning, gHInstance);
+}
+
+// Apply: every port record in port order, then the adapter record; what can be written is
+// written. A record that could not be written (a missing key) is reported, naming the
+// first such device, and then nothing claims the change was saved. Otherwise only a change
+// of the adapter's own properties asks for open ports to be closed.
 void ApplyAndSave(_DC_ViewClass* self) {
     DC_Ctrl_OnApply(self);
+    const char* failed = nullptr;
     for (uint32_t i = 0; i < self->model->numPorts; ++i)
-        Port_SaveToRegistry(self->ports[i]);
-    if (Model_SaveToRegistry(self->model) == 1)
+        if (Port_SaveToRegistry(self->ports[i]) == kSaveFailed && !failed)
+            failed = self->ports[i]->szFriendlyName;
+    const int16_t adapter = Model_SaveToRegistry(self->model);
+    if (adapter == kSaveFailed && !failed)
+        failed = self->model->adapterText;
+    if (failed)
+        ReportSaveFailed(self->hWnd, failed);
+    else if (adapter == kSaveWritten)
         MsgBoxIds(self->hWnd, kMsgConfigurationChanged, kCaptionAlert, kBoxWarning);
 }
 

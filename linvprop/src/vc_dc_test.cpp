@@ -232,6 +232,41 @@ TEST_F(DeviceConfiguration, ApplySavesEveryPortThenTheAdapterAndAlertsOnlyForThe
     EXPECT_EQ(reg::FindValue(*reg::Find(PortKey(2)), "ForceBaud"), nullptr);
 }
 
+TEST_F(DeviceConfiguration, ApplyWithAMissingDriverKeyReportsTheDeviceAndClaimsNoSave) {
+    const struct {
+        const char* what;
+        const char* missingKey;
+        const char* device;     // named by the message
+        const char* screenname; // stored afterwards
+    } cases[] = {
+        {"the adapter's driver key",
+         "System\\CurrentControlSet\\Services\\Class\\ZelkorLinvane\\0000", "Zelkor Hub Z 8",
+         "Lab rack"},
+        {"port 2's driver key: the adapter is still saved",
+         "System\\CurrentControlSet\\Services\\Class\\Ports\\0002", "Zelkor Hub Z 8 Port 2 (COM6)",
+         "Rack 2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Load();
+        Release();
+        reg::DeleteTree(c.missingKey);
+        DialogRun run = Sheet("select 1101 #1\nclick 1104\nselect-rows 1003 2\nok\n"
+                              "select 1101 #0\nclick 1103\ntype 1201 \"Rack 2\"\nok\n"
+                              "apply\nanswer ok\ncancel\n");
+        ASSERT_EQ(run.error, "");
+        EXPECT_TRUE(run.Has(std::string("message \"Alert\" \"The changes to ") + c.device +
+                            " could not be saved because its registry keys are damaged.  Run "
+                            "\\\"linvane doctor\\\" to find and mend them, then make the "
+                            "changes again.\" exclamation OK"))
+            << testing::PrintToString(run.lines);
+        EXPECT_TRUE(run.Lines(kAlert).empty());
+        EXPECT_EQ(reg::ReadString(kAdapterKey, "Screenname"), c.screenname);
+        // The save wrote around the damage and did not recreate the missing key.
+        EXPECT_EQ(reg::Find(c.missingKey), nullptr);
+    }
+}
+
 TEST_F(DeviceConfiguration, CancelOfTheSheetLeavesTheRegistryAsItWas) {
     Load();
     Release();

@@ -1,15 +1,18 @@
 // The Device Properties dialog.
 //
-// No entry is refused, as in the class installer's address prompt: each box is read as
-// the decimal number at the start of its text, octets keep their low 8 bits (256 gives
-// 0) and the TCP port is taken as typed. An empty description or port box leaves the
-// stored value; an empty octet box gives 0.
+// Each number box is read as the decimal number at the start of its text, as in the class
+// installer's address prompt, and checked by the same rule: an octet above 255 or a TCP
+// port outside 1-65535 is refused at OK with a message naming the box, and the dialog
+// stays open. An empty description or port box leaves the stored value; an empty octet
+// box gives 0.
 #include "vc_dp.h"
 #include "record.h"
 
+#include "addressboxes.h"
 #include "comm.h"
 #include "framework.h"
 #include "linvhost/loader.h"
+#include "linvprop_ids.h"
 #include "reglayout.h"
 
 #include <cstdio>
@@ -17,9 +20,10 @@
 
 namespace {
 
-// The octet boxes from the most to the least significant byte.
-constexpr int32_t kOctetBoxes[4] = {kDP_Ctrl_IpOctet1, kDP_Ctrl_IpOctet2, kDP_Ctrl_IpOctet3,
-                                    kDP_Ctrl_IpOctet4};
+constexpr _AddressBoxes kAddressBoxes = {
+    {kDP_Ctrl_IpOctet1, kDP_Ctrl_IpOctet2, kDP_Ctrl_IpOctet3, kDP_Ctrl_IpOctet4}, kDP_Ctrl_TcpPort};
+constexpr _AddressMessages kAddressMessages = {kCaptionInvalidSettings, kMsgOctetOutOfRange,
+                                               kMsgTcpPortOutOfRange};
 constexpr uint32_t kDescriptionLimit = 32;
 constexpr uint32_t kOctetLimit = 3;
 constexpr uint32_t kTcpPortLimit = 5;
@@ -28,23 +32,6 @@ constexpr uint32_t kTcpPortLimit = 5;
 bool BoxHasText(HWND hDlg, int32_t id) {
     int32_t len = GetWindowTextLength(GetDlgItem(hDlg, id));
     return len >= 1 && len <= 255;
-}
-
-// The decimal number at the start of a box's text, in 32-bit arithmetic; reading stops at
-// the first character that is not a digit.
-uint32_t BoxNumber(HWND hDlg, int32_t id) {
-    char text[kMaxPath];
-    GetDlgItemText(hDlg, id, text, sizeof text);
-    uint32_t value = 0;
-    for (const char* p = text; *p >= '0' && *p <= '9'; ++p)
-        value = value * 10u + uint32_t(*p - '0');
-    return value;
-}
-
-void SetBoxNumber(HWND hDlg, int32_t id, uint32_t value) {
-    char text[kMaxPath];
-    DWORDToString(value, text, 0);
-    SetDlgItemText(hDlg, id, text);
 }
 
 const _FW_DialogMessages<_DP_ViewClass> kDP_Ctrl_Messages = {
@@ -80,13 +67,10 @@ void DP_Ctrl_OnInitDialog(_DP_ViewClass* self) {
     SendDlgItemMessage(self->hWnd, kDP_Ctrl_Description, EM_LIMITTEXT, kDescriptionLimit, 0);
     SetDlgItemText(self->hWnd, kDP_Ctrl_Description, model->settings.screenname);
 
-    for (int i = 0; i < 4; ++i) {
-        SendDlgItemMessage(self->hWnd, kOctetBoxes[i], EM_LIMITTEXT, kOctetLimit, 0);
-        SetBoxNumber(self->hWnd, kOctetBoxes[i],
-                     (model->settings.ipAddress >> (24 - 8 * i)) & 0xFF);
-    }
+    for (int32_t box : kAddressBoxes.octets)
+        SendDlgItemMessage(self->hWnd, box, EM_LIMITTEXT, kOctetLimit, 0);
     SendDlgItemMessage(self->hWnd, kDP_Ctrl_TcpPort, EM_LIMITTEXT, kTcpPortLimit, 0);
-    SetBoxNumber(self->hWnd, kDP_Ctrl_TcpPort, model->settings.tcpPort);
+    ShowAddressBoxes(self->hWnd, kAddressBoxes, model->settings.ipAddress, model->settings.tcpPort);
 
     if (model->settings.sendKeepAlive == 1)
         CheckDlgButton(self->hWnd, kDP_Ctrl_KeepAlive, BST_CHECKED);
@@ -100,7 +84,7 @@ int16_t DP_Ctrl_OnCommand(_DP_ViewClass* self, WPARAM wParam, LPARAM /*lParam*/)
         char text[kMaxPath];
         std::snprintf(text, sizeof text, "My %s", self->model->adapterText);
         SetDlgItemText(self->hWnd, kDP_Ctrl_Description, text);
-        SetBoxNumber(self->hWnd, kDP_Ctrl_TcpPort, kDefaultTcpPort);
+        SetNumberBox(self->hWnd, kDP_Ctrl_TcpPort, kDefaultTcpPort);
         CheckDlgButton(self->hWnd, kDP_Ctrl_KeepAlive, BST_UNCHECKED);
         return 0;
     }
@@ -114,8 +98,8 @@ int16_t DP_Ctrl_OnCommand(_DP_ViewClass* self, WPARAM wParam, LPARAM /*lParam*/)
     }
 }
 
-int16_t DP_Ctrl_VerifySettings(_DP_ViewClass* /*self*/) {
-    return 1;
+int16_t DP_Ctrl_VerifySettings(_DP_ViewClass* self) {
+    return VerifyAddressBoxes(self->hWnd, kAddressBoxes, kAddressMessages);
 }
 
 void DP_Ctrl_OnApply(_DP_ViewClass* self) {
@@ -125,13 +109,10 @@ void DP_Ctrl_OnApply(_DP_ViewClass* self) {
     if (BoxHasText(hDlg, kDP_Ctrl_Description))
         GetDlgItemText(hDlg, kDP_Ctrl_Description, settings.screenname, sizeof settings.screenname);
 
-    settings.ipAddress = 0;
-    for (int i = 0; i < 4; ++i)
-        if (BoxHasText(hDlg, kOctetBoxes[i]))
-            settings.ipAddress |= (BoxNumber(hDlg, kOctetBoxes[i]) & 0xFF) << (24 - 8 * i);
-
-    if (BoxHasText(hDlg, kDP_Ctrl_TcpPort))
-        settings.tcpPort = BoxNumber(hDlg, kDP_Ctrl_TcpPort);
+    settings.ipAddress = ReadAddressOctets(hDlg, kAddressBoxes);
+    uint32_t port = 0;
+    if (ReadNumberBox(hDlg, kDP_Ctrl_TcpPort, &port))
+        settings.tcpPort = port;
 
     settings.sendKeepAlive = IsDlgButtonChecked(hDlg, kDP_Ctrl_KeepAlive) == BST_CHECKED ? 1 : 0;
     // Set whether or not anything changed: the page's Apply then saves the properties.

@@ -9,6 +9,11 @@ namespace {
 
 using linvtest::DialogRun;
 
+constexpr char kOctetRefused[] = "expect message \"Each part of the I.P. address must be a number "
+                                 "from 0 to 255.  Please enter a new I.P. address.\"";
+constexpr char kPortRefused[] = "expect message \"The TCP port must be a number from 1 to 65535. "
+                                " Please enter a new TCP port.\"";
+
 struct DeviceCase {
     const char* what;
     std::string script;
@@ -47,10 +52,19 @@ TEST_F(DeviceProperties, BoxesShowTheRecordAndOkWritesThemBack) {
          IDOK, "My Zelkor Hub Z 8", 0x0A000063, 771, 0, 1},
         {"an empty description or port box keeps the stored value",
          "type 1201 \"\"\ntype 1203 \"\"\nok\n", IDOK, "Lab rack", 0x0A000014, 4001, 1, 1},
-        {"octet 256 wraps to 0, an empty octet is 0, digits are read up to a non-digit",
-         "type 1211 \"256\"\ntype 1208 \"\"\ntype 1209 \"17\"\ntype 1203 \"99999\"\ncheck "
+        {"an empty octet is 0, digits are read up to a non-digit",
+         "type 1211 \"0\"\ntype 1208 \"\"\ntype 1209 \"17x\"\ntype 1203 \"65535\"\ncheck "
          "1205\nok\n",
-         IDOK, "Lab rack", 0x00001114, 99999, 1, 1},
+         IDOK, "Lab rack", 0x00001114, 65535, 1, 1},
+        {"octet 256, then ports 99999 and 0 are refused at OK with the box's range",
+         "type 1201 \"Other\"\ntype 1211 \"256\"\ntype 1203 \"99999\"\nok\n" +
+             std::string(kOctetRefused) + "\nanswer ok\ntype 1211 \"255\"\nok\n" + kPortRefused +
+             "\nanswer ok\ntype 1203 \"0\"\nok\n" + kPortRefused +
+             "\nanswer ok\ntype 1203 \"1\"\nok\n",
+         IDOK, "Other", 0xFF000014, 1, 1, 1},
+        {"a refused box keeps the dialog open; Cancel then changes nothing",
+         "type 1210 \"999\"\nok\n" + std::string(kOctetRefused) + "\nanswer ok\ncancel\n", IDCANCEL,
+         "Lab rack", 0x0A000014, 4001, 1, 0},
         {"typing is cut at 32 characters",
          "type 1201 \"A description of more than thirty-two characters\"\n"
          "expect text 1201 \"A description of more than thirt\"\nok\n",

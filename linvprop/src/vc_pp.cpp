@@ -10,6 +10,7 @@
 #include "vc_as.h"
 
 #include <cstring>
+#include <iterator>
 
 _PORTSTTGSINDICES kPP_Ctrl_DefaultSttgsIndex = {kNoComnum, kNoComnum, kNoComnum, kNoComnum,
                                                 kNoComnum};
@@ -32,12 +33,39 @@ bool FillList(_PP_ViewClass* self, int32_t id, const _LineSettingList& list, uin
     return false;
 }
 
-// Applies the chosen entry of list `id` through the list's DCB mapping; a list without
-// a selection changes nothing.
-void ApplyList(_PP_ViewClass* self, int32_t id, const _LineSettingList& list) {
+// The four lists after the bit rate, in the order of _PP_ViewClass::filledEntry.
+struct _PP_List {
+    int32_t id;
+    const _LineSettingList* list;
+    uint32_t _PORTSTTGSINDICES::*defaultIndex;
+};
+const _PP_List kPP_Lists[] = {
+    {kPP_Ctrl_DataBitsBox, &kLineByteSize, &_PORTSTTGSINDICES::DataBits},
+    {kPP_Ctrl_ParityBox, &kLineParity, &_PORTSTTGSINDICES::Parity},
+    {kPP_Ctrl_StopBitsBox, &kLineStopBits, &_PORTSTTGSINDICES::StopBits},
+    {kPP_Ctrl_FlowCtlBox, &kLineFlowCtl, &_PORTSTTGSINDICES::FlowCtrl},
+};
+constexpr int32_t kChosenByDefaults = -2;
+
+int32_t SelectedEntry(HWND hDlg, int32_t id) {
+    return int32_t(SendDlgItemMessage(hDlg, id, CB_GETCURSEL, 0, 0));
+}
+
+// Fills list `n` of kPP_Lists and notes the entry it shows.
+void FillNthList(_PP_ViewClass* self, size_t n) {
+    const _PP_List& l = kPP_Lists[n];
+    FillList(self, l.id, *l.list, &(kPP_Ctrl_DefaultSttgsIndex.*l.defaultIndex));
+    self->filledEntry[n] = SelectedEntry(self->hWnd, l.id);
+}
+
+// Applies the chosen entry of list `n` through the list's DCB mapping when the person
+// changed the choice; an unchanged list or one without a selection changes nothing.
+void ApplyList(_PP_ViewClass* self, size_t n) {
+    const _PP_List& l = kPP_Lists[n];
     uint32_t value = 0;
-    if (FW_SelectedComboValue(self->hWnd, id, &value))
-        list.apply(&self->port->dcb, value);
+    if (SelectedEntry(self->hWnd, l.id) != self->filledEntry[n] &&
+        FW_SelectedComboValue(self->hWnd, l.id, &value))
+        l.list->apply(&self->port->dcb, value);
 }
 
 void SelectEntry(HWND hDlg, int32_t id, uint32_t index) {
@@ -72,10 +100,10 @@ void RestoreDefaults(_PP_ViewClass* self) {
         SelectEntry(hDlg, kPP_Ctrl_BaudRateBox, d.BaudRate);
     else
         ShowBaudRate(hDlg, kPP_Ctrl_BaudRateBox, self->port->dcb.BaudRate);
-    SelectEntry(hDlg, kPP_Ctrl_DataBitsBox, d.DataBits);
-    SelectEntry(hDlg, kPP_Ctrl_ParityBox, d.Parity);
-    SelectEntry(hDlg, kPP_Ctrl_StopBitsBox, d.StopBits);
-    SelectEntry(hDlg, kPP_Ctrl_FlowCtlBox, d.FlowCtrl);
+    for (size_t n = 0; n < std::size(kPP_Lists); ++n) {
+        SelectEntry(hDlg, kPP_Lists[n].id, d.*kPP_Lists[n].defaultIndex);
+        self->filledEntry[n] = kChosenByDefaults;
+    }
 }
 
 void OpenAdvanced(_PP_ViewClass* self) {
@@ -293,7 +321,12 @@ int16_t PP_Ctrl_VerifySettings(_PP_ViewClass* self) {
             rate = t.value;
         }
     }
-    if (rate == 0 || rate > self->model->maxBaud) {
+    // Under a forced rate the box holds the locked rate, which the person cannot change
+    // here; a stored one above the model's limit is kept rather than refused, so that OK
+    // always leaves (Advanced Settings lowers it).
+    const uint32_t forced = self->port->settings.forceBaud;
+    const bool locked = forced != 0 && rate == forced;
+    if (!locked && (rate == 0 || rate > self->model->maxBaud)) {
         MsgBoxIds(hDlg, kMsgBaudRateUnavailable, kCaptionInvalidSettings, kBoxWarning);
         return 0;
     }
@@ -312,10 +345,8 @@ void PP_Ctrl_OnApply(_PP_ViewClass* self) {
         if (!t.tooLong && t.allDigits)
             kLineBaudRate.apply(&port->dcb, t.value);
     }
-    ApplyList(self, kPP_Ctrl_DataBitsBox, kLineByteSize);
-    ApplyList(self, kPP_Ctrl_ParityBox, kLineParity);
-    ApplyList(self, kPP_Ctrl_StopBitsBox, kLineStopBits);
-    ApplyList(self, kPP_Ctrl_FlowCtlBox, kLineFlowCtl);
+    for (size_t n = 0; n < std::size(kPP_Lists); ++n)
+        ApplyList(self, n);
     port->idRet = 1;
 }
 
@@ -330,17 +361,17 @@ void PP_Ctrl_FillBaudRate(_PP_ViewClass* self) {
 }
 
 void PP_Ctrl_FillDataBits(_PP_ViewClass* self) {
-    FillList(self, kPP_Ctrl_DataBitsBox, kLineByteSize, &kPP_Ctrl_DefaultSttgsIndex.DataBits);
+    FillNthList(self, 0);
 }
 
 void PP_Ctrl_FillParity(_PP_ViewClass* self) {
-    FillList(self, kPP_Ctrl_ParityBox, kLineParity, &kPP_Ctrl_DefaultSttgsIndex.Parity);
+    FillNthList(self, 1);
 }
 
 void PP_Ctrl_FillStopBits(_PP_ViewClass* self) {
-    FillList(self, kPP_Ctrl_StopBitsBox, kLineStopBits, &kPP_Ctrl_DefaultSttgsIndex.StopBits);
+    FillNthList(self, 2);
 }
 
 void PP_Ctrl_FillFlowCtl(_PP_ViewClass* self) {
-    FillList(self, kPP_Ctrl_FlowCtlBox, kLineFlowCtl, &kPP_Ctrl_DefaultSttgsIndex.FlowCtrl);
+    FillNthList(self, 3);
 }

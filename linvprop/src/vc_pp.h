@@ -39,6 +39,11 @@ struct _PP_ViewClass {
     uint32_t baudOnFocus;
     int16_t advancedHidden; // 1: the page of the comm-configuration dialog (template 141)
     HWND hwndBaudRate, hwndDataBits, hwndParity, hwndStopBits, hwndFlowCtl;
+    // The entry each of the four lists (data bits, parity, stop bits, flow control, in
+    // that order) showed when it was filled; -2 once Restore Defaults has chosen for it.
+    // A list whose selection is still that entry was not changed, and applying leaves its
+    // DCB fields exactly as stored, even a value that no entry stands for.
+    int32_t filledEntry[4];
     // 1: the records are lent to the view, which then frees only itself. The modal Port
     // Properties dialog borrows the Device Configuration page's records; the
     // comm-configuration dialog entry keeps its records until it has read the outcome

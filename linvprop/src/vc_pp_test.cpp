@@ -104,7 +104,8 @@ TEST_F(PortSettingsTest, PageShowsVerifiesAndAppliesTheDcb) {
          kSame,
          {"control 1301 combobox \"2000\" enabled"},
          {"entry 1301 #11 \"9600\" data=9600 selected"}},
-        {"1.5 stop bits, fParity 1 with Parity 0 and both flow bits show 1, None, Hardware",
+        {"1.5 stop bits, fParity 1 with Parity 0 and both flow bits show 1, None, Hardware; "
+         "OK without a change keeps them exactly",
          [](_PortClass* p) {
              p->dcb.StopBits = 1;
              p->dcb.fParity = 1;
@@ -113,16 +114,63 @@ TEST_F(PortSettingsTest, PageShowsVerifiesAndAppliesTheDcb) {
          },
          0,
          "dump\nok",
-         [](_WIN32DCB& d) {
-             d.StopBits = 0;
-             d.fParity = 0;
-             d.fOutX = 0;
-             d.fOutxCtsFlow = 1;
-             d.fRtsControl = 2;
-         },
+         kSame,
          {"entry 1304 #0 \"1\" data=0 selected", "entry 1303 #2 \"None\" data=0 selected",
           "entry 1305 #1 \"Hardware\" data=1 selected"},
          {}},
+        {"byte size 15 and parity 9 show the defaults; OK without a change keeps them",
+         [](_PortClass* p) {
+             p->dcb.ByteSize = 15;
+             p->dcb.Parity = 9;
+         },
+         0,
+         "dump\nok",
+         kSame,
+         {"entry 1302 #3 \"8\" data=8 selected", "entry 1303 #2 \"None\" data=0 selected"},
+         {}},
+        {"only the changed choice is written: 2 stop bits, 1.5 kept elsewhere untouched",
+         [](_PortClass* p) {
+             p->dcb.StopBits = 1;
+             p->dcb.ByteSize = 15;
+         },
+         0,
+         "select 1304 \"2\"\nok",
+         [](_WIN32DCB& d) { d.StopBits = 2; },
+         {},
+         {}},
+        {"Restore Defaults writes the default even over a value the list cannot show",
+         [](_PortClass* p) { p->dcb.StopBits = 1; },
+         0,
+         "click 1307\nok",
+         [](_WIN32DCB& d) {
+             d.StopBits = 0;
+             d.fOutxCtsFlow = 1;
+             d.fRtsControl = 2;
+         },
+         {},
+         {}},
+        {"a typed rate that does not fit 32 bits is too high: 504, nothing stored",
+         kAsLoaded,
+         0,
+         "type 1301 \"4294976896\"\nok\nanswer ok\ntype 1301 \"99999999999999999999\"\n"
+         "apply\nanswer ok\ncancel",
+         nullptr,
+         {k504},
+         {}},
+        {"a stored forced rate above the model's limit: Cancel in Advanced, then OK keeps it",
+         kForced(1843200),
+         0,
+         "click 1308\ncancel\ndump\nok",
+         kSame,
+         {"control 1301 combobox \"1843200\" enabled"},
+         {"message"}},
+        {"a stored forced rate above the model's limit: OK in Advanced lowers both rates",
+         kForced(1843200),
+         0,
+         "click 1308\nok\ndump\nok",
+         kBaud(921600),
+         {"entry 1301 #21 \"921600\" data=921600 selected"},
+         {"message"}},
         {"a forced rate is the selected entry",
          kForced(57600),
          0,

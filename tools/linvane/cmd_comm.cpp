@@ -2,6 +2,7 @@
 // comm-configuration dialog on a port, made through the provider library's exported entry
 // points.
 #include "commands.h"
+#include "interrupt.h"
 #include "line_words.h"
 #include "script.h"
 
@@ -26,12 +27,13 @@ using GetDefaultProc = uint32_t (*)(const char*, _COMM_CONFIG*, uint32_t*);
 using SetDefaultProc = uint32_t (*)(const char*, _COMM_CONFIG*, uint32_t);
 using CommDialogProc = uint32_t (*)(const char*, HWND, _COMM_CONFIG*);
 
-const char* ResultMeaning(uint32_t code) {
+// What a result code of the comm API's calls on port `name` means here.
+std::string ResultMeaning(uint32_t code, const std::string& name) {
     switch (code) {
     case ERROR_SUCCESS:
         return "success";
-    case ERROR_NOT_ENOUGH_MEMORY:
-        return "not enough memory";
+    case ERROR_NOT_ENOUGH_MEMORY: // the provider builds no dialog for the port
+        return name + " is not a port of an adapter";
     case ERROR_INVALID_PARAMETER:
         return "invalid parameter";
     case ERROR_INSUFFICIENT_BUFFER:
@@ -47,8 +49,8 @@ const char* ResultMeaning(uint32_t code) {
     }
 }
 
-std::string ResultLine(uint32_t code) {
-    return std::to_string(code) + ": " + ResultMeaning(code);
+std::string ResultLine(uint32_t code, const std::string& name) {
+    return std::to_string(code) + ": " + ResultMeaning(code, name);
 }
 
 // Every DCB field by its name, in record order.
@@ -84,10 +86,11 @@ nlohmann::ordered_json DcbJson(const _WIN32DCB& d) {
     return j;
 }
 
-nlohmann::ordered_json ConfigJson(uint32_t result, const _COMM_CONFIG* cc) {
+nlohmann::ordered_json ConfigJson(uint32_t result, const std::string& name,
+                                  const _COMM_CONFIG* cc) {
     nlohmann::ordered_json j;
     j["result"] = result;
-    j["resultText"] = ResultMeaning(result);
+    j["resultText"] = ResultMeaning(result, name);
     if (cc) {
         j["dwSize"] = cc->dwSize;
         j["wVersion"] = cc->wVersion;
@@ -167,13 +170,13 @@ int RunGet(Context& ctx, const std::string& name, bool json) {
     uint32_t result = get(name.c_str(), &cc, &size);
     // The record is meaningful when it was read, or read and found damaged.
     const bool filled = result == ERROR_SUCCESS || result == ERROR_BADDB;
-    auto j = ConfigJson(result, filled ? &cc : nullptr);
+    auto j = ConfigJson(result, name, filled ? &cc : nullptr);
     if (json)
         std::cout << j.dump(2) << "\n";
     else
         PrintConfig(j);
     if (result != ERROR_SUCCESS && !json)
-        std::cerr << "linvane: " << ResultLine(result) << "\n";
+        std::cerr << "linvane: " << ResultLine(result, name) << "\n";
     return result == ERROR_SUCCESS ? kExitOk : kExitSystemError;
 }
 
@@ -193,7 +196,8 @@ int RunSet(Context& ctx, const SetArgs& a) {
     } else {
         uint32_t result = get(a.name.c_str(), &cc, &size);
         if (result != ERROR_SUCCESS) {
-            std::cerr << "linvane: cannot read the current configuration: " << ResultLine(result)
+            std::cerr << "linvane: cannot read the current configuration: "
+                      << ResultLine(result, a.name)
                       << (result == ERROR_BADDB ? " (replace it whole with --dcb-hex)" : "")
                       << "\n";
             return kExitSystemError;
@@ -201,7 +205,10 @@ int RunSet(Context& ctx, const SetArgs& a) {
         ApplySettings(a, cc.dcb);
     }
     uint32_t result = set(a.name.c_str(), &cc, sizeof cc);
-    std::cout << "result: " << ResultLine(result) << "\n";
+    // The outcome is told once it is in the file: a save that fails says only why.
+    if (result == ERROR_SUCCESS && !ctx.SaveRegistry())
+        return kExitSystemError;
+    std::cout << "result: " << ResultLine(result, a.name) << "\n";
     return result == ERROR_SUCCESS ? kExitOk : kExitSystemError;
 }
 
@@ -218,6 +225,7 @@ int RunDialog(Context& ctx, const std::string& name, const UserOptions& options,
     auto user = ChooseUser(options, "", "", false, json ? std::cerr : std::cout, status);
     if (!user)
         return status;
+    CatchInterrupts(user->Interactive(), ctx.RegistryPath());
     _COMM_CONFIG cc{};
     uint32_t size = sizeof cc;
     uint32_t result = get(name.c_str(), &cc, &size);
@@ -228,17 +236,18 @@ int RunDialog(Context& ctx, const std::string& name, const UserOptions& options,
     // Lines left over for a dialog that never opened are no error of their own.
     if (ran || user->Failed()) {
         if (auto failure = user->Finish()) {
-            std::cerr << "linvane: " << *failure << "\n";
+            if (!InterruptSignal())
+                std::cerr << "linvane: " << *failure << "\n";
             return kExitSystemError;
         }
     }
-    auto j = ConfigJson(result, ran ? &cc : nullptr);
+    auto j = ConfigJson(result, name, ran ? &cc : nullptr);
     if (json)
         std::cout << j.dump(2) << "\n";
     else
         PrintConfig(j);
     if (!ran && !json)
-        std::cerr << "linvane: " << ResultLine(result) << "\n";
+        std::cerr << "linvane: " << ResultLine(result, name) << "\n";
     return ran ? kExitOk : kExitSystemError;
 }
 

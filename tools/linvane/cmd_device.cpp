@@ -2,13 +2,15 @@
 // It creates an adapter's device key and hands the device to the class installer
 // (liblinvinst.so) through its exported entry point, as the platform would.
 #include "commands.h"
-#include "device_ops.h"
+#include "device_actions.h"
+#include "interrupt.h"
 #include "inventory.h"
 
 #include "linvhost/devices.h"
 #include "linvhost/devinst.h"
 #include "linvhost/regstore.h"
 #include "linvhost/ui.h"
+#include "netaddress.h"
 #include "reglayout.h"
 #include "script.h"
 #include "script/language.h"
@@ -37,7 +39,7 @@ struct InstallArgs {
 // The answers to the address prompt when no script is given: the typed address and port,
 // or, without them, OK on what the prompt offers.
 std::string PromptScript(const InstallArgs& a) {
-    return AddressPromptAnswers(a.ip ? ParseIp(*a.ip) : std::nullopt, a.tcpPort);
+    return AddressPromptAnswers(a.ip ? ParseIpAddress(*a.ip) : std::nullopt, a.tcpPort);
 }
 
 std::string NextInstance() {
@@ -52,6 +54,8 @@ std::string NextInstance() {
 }
 
 int RunInstall(Context& ctx, const InstallArgs& a) {
+    const ModelEntry model = *FindModel(a.model);
+
     // Typed answers on the command line win over the terminal; without either, the
     // prompt is confirmed as offered.
     int chosen = kExitOk;
@@ -59,15 +63,24 @@ int RunInstall(Context& ctx, const InstallArgs& a) {
                            a.json ? std::cerr : std::cout, chosen);
     if (!user)
         return chosen;
-    const std::optional<std::string> path = InstallAdapter(ctx, *FindModel(a.model));
+    if (ctx.editSession)
+        CatchInterrupts(user->Interactive(), ctx.RegistryPath());
+
+    std::string path;
+    const InstallOutcome outcome = InstallAdapter(ctx, model, path);
+    if (outcome == InstallOutcome::failed)
+        return kExitSystemError;
     if (auto error = user->Finish()) {
-        std::cerr << "linvane: " << *error << "\n";
+        if (!InterruptSignal())
+            std::cerr << "linvane: " << *error << "\n";
         return kExitSystemError;
     }
-    if (!path)
+    if (outcome == InstallOutcome::cancelled) {
+        std::cerr << "linvane: installation cancelled; nothing was installed\n";
         return kExitSystemError;
+    }
 
-    if (auto survey = SurveyAdapterAt(*path)) { // the adapter is its only one
+    if (auto survey = SurveyAdapterAt(path)) { // the adapter is its only one
         if (a.json)
             std::cout << ToJson(*survey, survey->adapters[0]).dump(2) << "\n";
         else
@@ -90,29 +103,6 @@ int RunRemove(Context& ctx, const std::string& arg) {
 
 } // namespace
 
-std::optional<uint32_t> ParseIp(const std::string& text) {
-    uint32_t ip = 0;
-    int octets = 0;
-    size_t pos = 0;
-    while (octets < 4) {
-        size_t start = pos;
-        uint32_t value = 0;
-        while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9' && pos - start < 3)
-            value = value * 10 + uint32_t(text[pos++] - '0');
-        if (pos == start || value > 255)
-            return std::nullopt;
-        ip = ip << 8 | value;
-        if (++octets < 4) {
-            if (pos >= text.size() || text[pos] != '.')
-                return std::nullopt;
-            ++pos;
-        }
-    }
-    if (pos != text.size())
-        return std::nullopt;
-    return ip;
-}
-
 std::string AddressPromptAnswers(std::optional<uint32_t> ip, std::optional<uint32_t> tcpPort) {
     namespace script = linvhost::script;
     using script::Arg;
@@ -122,7 +112,7 @@ std::string AddressPromptAnswers(std::optional<uint32_t> ip, std::optional<uint3
                    {Verb::Type, {Arg::OfNumber(box), Arg::OfText(std::to_string(number))}}) +
                "\n";
     };
-    std::string s = script::Comment("answers to the address prompt, from the command line") + "\n";
+    std::string s = script::Comment("answers to the address prompt") + "\n";
     if (ip) {
         const int32_t boxes[4] = {kDP_Ctrl_IpOctet1, kDP_Ctrl_IpOctet2, kDP_Ctrl_IpOctet3,
                                   kDP_Ctrl_IpOctet4};
@@ -134,17 +124,18 @@ std::string AddressPromptAnswers(std::optional<uint32_t> ip, std::optional<uint3
     return s + script::Write({Verb::Ok, {}}) + "\n";
 }
 
-std::optional<std::string> InstallAdapter(Context& ctx, const ModelEntry& model) {
+InstallOutcome InstallAdapter(Context& ctx, const ModelEntry& model, std::string& path) {
     auto classInstall = reinterpret_cast<ClassInstallProc>(ctx.InstallerEntry("CLASSINSTALL"));
     if (!classInstall)
-        return std::nullopt;
+        return InstallOutcome::failed;
+
     // The device key of the new adapter, as the platform's enumerator creates it.
     const std::string instance = NextInstance();
     if (instance.empty()) {
         std::cerr << "linvane: no free adapter instance number\n";
-        return std::nullopt;
+        return InstallOutcome::failed;
     }
-    const std::string path = AdapterRoot() + "\\" + instance;
+    path = AdapterRoot() + "\\" + instance;
     reg::Key* key = reg::Create(path);
     reg::WriteString(*key, kValHardwareID, model.prefix);
     reg::WriteString(*key, kValPortHdIdPrefix, model.prefix);
@@ -154,18 +145,18 @@ std::optional<std::string> InstallAdapter(Context& ctx, const ModelEntry& model)
     BuildCompatibleDrivers(lpdi);
     lpdi->lpSelectedDriver = lpdi->lpCompatDrvList;
 
-    bool installed = true;
-    if (classInstall(DIF_NEWDEVICEWIZARD_FINISHINSTALL, lpdi) == ERR_DI_USER_CANCEL) {
-        std::cerr << "linvane: installation cancelled; nothing was installed\n";
-        installed = false;
-    } else {
+    InstallOutcome outcome = InstallOutcome::installed;
+    if (classInstall(DIF_NEWDEVICEWIZARD_FINISHINSTALL, lpdi) == ERR_DI_USER_CANCEL)
+        outcome = InstallOutcome::cancelled;
+    else
         classInstall(DIF_INSTALLDEVICE, lpdi);
-    }
     classInstall(DIF_DESTROYPRIVATEDATA, lpdi);
     DestroyDeviceRecord(lpdi);
-    if (!installed)
-        return std::nullopt;
-    return path;
+    // A cancelled prompt leaves no trace: the key made for it goes again, so that a later
+    // save (the home screen saves after each action) does not keep it.
+    if (outcome == InstallOutcome::cancelled)
+        reg::DeleteTree(path);
+    return outcome;
 }
 
 bool RemoveAdapter(Context& ctx, const std::string& path) {
@@ -199,19 +190,23 @@ void AddDeviceCommands(CLI::App& app, Context& ctx) {
         ->required();
     auto* ip = install->add_option("--ip", args->ip, "The adapter's IP address, A.B.C.D");
     auto* port = install->add_option("--tcp-port", args->tcpPort, "The adapter's TCP port")
-                     ->check(CLI::Range(1u, 65535u));
+                     ->check(CLI::Range(kMinTcpPort, kMaxTcpPort));
     install->add_option("--script", args->user.script, "UI script that answers the address prompt")
         ->excludes(ip)
         ->excludes(port);
     AddRecordOption(install, args->user);
     install->add_flag("--json", args->json, "Print the installed adapter as JSON");
     install->callback([&ctx, args] {
-        if (args->ip && !ParseIp(*args->ip))
+        if (args->ip && !ParseIpAddress(*args->ip))
             throw CLI::ValidationError("--ip",
                                        "'" + *args->ip + "' is not four decimal octets 0-255");
         if (!FindModel(args->model))
             throw CLI::ValidationError("MODEL", "unknown model '" + args->model +
                                                     "' (linvane models lists them)");
+        // A person or a UI script answers the prompt: no lock is held meanwhile, and the
+        // save checks that no other command changed the file since it was loaded.
+        ctx.editSession =
+            args->user.script || (!args->ip && !args->tcpPort && linvhost::tui::OnTerminal());
         ctx.run = [&ctx, args] { return RunInstall(ctx, *args); };
     });
 

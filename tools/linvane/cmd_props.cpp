@@ -1,11 +1,14 @@
 // linvane props: the tool as the platform's Device Manager. It builds the device record of
 // a port or an adapter, asks the property-page provider (liblinvprop.so) for the device's
 // pages through its exported entry point, and runs the sheet of the pages it was given
-// under a UI script.
+// under a UI script. The registry is loaded without the lock while the person works, and
+// saved at each OK and Apply.
 #include "commands.h"
-#include "device_ops.h"
+#include "device_actions.h"
+#include "interrupt.h"
 #include "inventory.h"
 #include "script.h"
+#include "session_saving.h"
 
 #include "linvhost/devinst.h"
 #include "linvhost/propsheet.h"
@@ -24,22 +27,15 @@ namespace {
 namespace reg = linvhost::reg;
 using EnumPropPagesProc = int16_t (*)(_DEVICE_INFO*, LPFNADDPROPSHEETPAGE, LPARAM);
 
-struct Device {
-    std::string path;
-    std::string className;
-};
-
 // A port by its friendly name or port name (the first "Ports" device whose "FRIENDLYNAME",
 // else "PortName", equals the argument), else an adapter by its key path,
 // "ZelkorLinvane\NNNN" or "NNNN".
-std::optional<Device> ResolveDevice(const std::string& arg) {
+std::optional<DeviceRef> ResolveDevice(const std::string& arg) {
     char path[kMaxPath];
-    if (FindPortSubkey(arg.c_str(), EnumNameForDeviceSubkey, path)) {
-        std::string className = reg::ReadString(path, kValClass).value_or(kClassPorts);
-        return Device{path, className};
-    }
+    if (FindPortSubkey(arg.c_str(), EnumNameForDeviceSubkey, path))
+        return DeviceRef{path, false};
     if (auto adapter = ResolveAdapter(arg))
-        return Device{*adapter, kClassAdapter};
+        return DeviceRef{*adapter, true};
     return std::nullopt;
 }
 
@@ -62,9 +58,7 @@ int16_t AddPage(HPROPSHEETPAGE hpage, LPARAM lParam) {
 }
 
 int RunProps(Context& ctx, const std::string& arg, const UserOptions& options) {
-    if (!ctx.ProviderEntry("ENUMPROPPAGES"))
-        return kExitSystemError;
-    std::optional<Device> device = ResolveDevice(arg);
+    std::optional<DeviceRef> device = ResolveDevice(arg);
     if (!device) {
         std::cerr << "linvane: no device " << arg
                   << " (a port's name or friendly name, or an adapter; see linvane list)\n";
@@ -74,39 +68,42 @@ int RunProps(Context& ctx, const std::string& arg, const UserOptions& options) {
     auto user = ChooseUser(options, "", "", false, std::cout, status);
     if (!user)
         return status;
+    SessionSaving saving(ctx, user->Interactive());
 
-    if (!RunPropertySheet(ctx, device->path, device->className)) {
+    const SheetOutcome outcome = ShowDeviceSheet(ctx, *device);
+    if (outcome == SheetOutcome::failed)
+        return kExitSystemError;
+    if (outcome == SheetOutcome::noPages) {
         // A message the provider showed may have failed the script; lines left over for a
         // sheet that never came are no error of their own.
-        if (user->Failed())
+        if (user->Failed() && !InterruptSignal())
             std::cerr << "linvane: " << *user->Finish() << "\n";
         std::cerr << "linvane: " << arg << " (" << device->path
                   << ") gets no property page from liblinvprop.so\n";
         return kExitSystemError;
     }
-    // What was applied is in the registry now.
-    if (auto failure = user->Finish()) {
-        std::cerr << "linvane: " << *failure << " (nothing was saved)\n";
-        return kExitSystemError;
-    }
-    return kExitOk;
+    return saving.End(*user, "what was applied before is saved");
 }
 
 } // namespace
 
-bool RunPropertySheet(Context& ctx, const std::string& path, const std::string& className) {
+SheetOutcome ShowDeviceSheet(Context& ctx, const DeviceRef& device) {
     auto enumPages = reinterpret_cast<EnumPropPagesProc>(ctx.ProviderEntry("ENUMPROPPAGES"));
     if (!enumPages)
-        return false;
+        return SheetOutcome::failed;
+    const std::string className =
+        device.adapter ? std::string(kClassAdapter)
+                       : reg::ReadString(device.path, kValClass).value_or(kClassPorts);
     _DEVICE_INFO* lpdi = nullptr;
-    CreateDeviceRecord(&lpdi, nullptr, 0, HKEY_LOCAL_MACHINE, path.c_str(), className.c_str(),
-                       nullptr);
+    CreateDeviceRecord(&lpdi, nullptr, 0, HKEY_LOCAL_MACHINE, device.path.c_str(),
+                       className.c_str(), nullptr);
     PageList list;
     enumPages(lpdi, AddPage, reinterpret_cast<LPARAM>(&list));
     DestroyDeviceRecord(lpdi);
     if (list.pages.empty())
-        return false;
-    const std::string caption = Caption(path);
+        return SheetOutcome::noPages;
+
+    const std::string caption = Caption(device.path);
     _PROPSHEETHEADER header{PROPSHEETHEADER_V1_SIZE,
                             PSH_PROPTITLE,
                             nullptr,
@@ -115,8 +112,8 @@ bool RunPropertySheet(Context& ctx, const std::string& path, const std::string& 
                             uint32_t(list.pages.size()),
                             0,
                             list.pages.data()};
-    PropertySheet(&header);
-    return true;
+    PropertySheet(&header); // each OK and Apply told the caller's listener
+    return SheetOutcome::closed;
 }
 
 void AddPropsCommands(CLI::App& app, Context& ctx) {
@@ -134,6 +131,8 @@ void AddPropsCommands(CLI::App& app, Context& ctx) {
                       "person at the terminal)");
     AddRecordOption(props, *options);
     props->callback([&ctx, device, options] {
+        ctx.editSession = true;
+        ctx.savesWhenApplied = true;
         ctx.run = [&ctx, device, options] { return RunProps(ctx, *device, *options); };
     });
 }

@@ -1,10 +1,11 @@
-// linvane reg: export, import and show the registry.
+// linvane reg: export, import and show the registry, and create its file.
 #include "commands.h"
 
 #include "linvhost/regfile.h"
 #include "linvhost/regstore.h"
 #include "linvhost/types.h"
 
+#include <filesystem>
 #include <iomanip>
 #include <iostream>
 #include <sstream>
@@ -12,6 +13,8 @@
 namespace linvane {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr std::string_view kRootName = "HKEY_LOCAL_MACHINE";
 
@@ -79,6 +82,32 @@ void ShowTree(const linvhost::reg::Key& key, int depth, std::ostream& out) {
     }
 }
 
+// True when writing to `output` would replace the registry file at `registry` (however
+// named: a symbolic link, a relative path, another hard link), its lock file or a
+// temporary file of one of its saves.
+bool IsRegistryFile(const std::string& output, const std::string& registry) {
+    std::error_code ec;
+    // Resolved from an absolute path: a relative one whose file is missing stays relative.
+    auto resolved = [&ec](const std::string& path) {
+        return fs::weakly_canonical(fs::absolute(path, ec), ec);
+    };
+    const fs::path out = resolved(output);
+    if (ec)
+        return false;
+    for (const fs::path& base : {resolved(registry), fs::absolute(registry, ec)}) {
+        if (base.empty())
+            continue;
+        const std::string b = base.string();
+        const std::string o = out.string();
+        if (o == b || o == b + ".lock" || o.rfind(b + ".tmp.", 0) == 0)
+            return true;
+    }
+    for (const std::string& file : {registry, registry + ".lock"})
+        if (fs::exists(file, ec) && fs::exists(out, ec) && fs::equivalent(file, out, ec))
+            return true;
+    return false;
+}
+
 const linvhost::reg::Key* FindOrComplain(const std::string& path) {
     const auto* key = linvhost::reg::Find(path);
     if (!key)
@@ -99,7 +128,13 @@ void AddRegCommands(CLI::App& app, Context& ctx) {
     exp->add_option("-o,--output", *output, "File to write (default: standard output)");
     exp->callback([&ctx, key, output] {
         ctx.readOnly = true;
-        ctx.run = [key, output] {
+        ctx.run = [&ctx, key, output] {
+            if (!output->empty() && IsRegistryFile(*output, ctx.RegistryPath())) {
+                std::cerr << "linvane: " << *output << " is the registry file "
+                          << ctx.RegistryPath()
+                          << " or one of its own files: an export is never written over it\n";
+                return int(kExitSystemError);
+            }
             std::string path = RelativeKeyPath(*key);
             if (!FindOrComplain(path))
                 return int(kExitSystemError);
@@ -152,6 +187,16 @@ void AddRegCommands(CLI::App& app, Context& ctx) {
                 std::cerr << "linvane: " << *file << " not imported; the registry is unchanged\n";
                 return int(kExitSystemError);
             }
+            return int(kExitOk);
+        };
+    });
+
+    auto* init = reg->add_subcommand(
+        "init", "Create the registry file from the built-in default (refused when it exists)");
+    init->callback([&ctx] {
+        ctx.createsRegistry = true;
+        ctx.run = [&ctx] {
+            std::cout << "created " << ctx.RegistryPath() << "\n";
             return int(kExitOk);
         };
     });

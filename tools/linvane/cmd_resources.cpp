@@ -10,6 +10,7 @@
 #include "linvhost/ui.h"
 #include "linvhost/window.h"
 #include "script.h"
+#include "version.h"
 
 #include <cstring>
 #include <iomanip>
@@ -28,19 +29,17 @@ std::string Hex(uint32_t v) {
     return s.str();
 }
 
-// "linvprop" and "linvinst" name the libraries beside the program; anything with a slash
-// is a path.
-std::string LibraryPath(const std::string& name) {
+// "linvprop" and "linvinst" name the system libraries; anything with a slash is a path.
+std::string LibraryArgumentPath(const std::string& name) {
     if (name.find('/') != std::string::npos)
         return name;
-    return ProgramFolder() + "/lib" + name + ".so";
+    return LibraryPath("lib" + name + ".so");
 }
 
 void List(const linvhost::res::ResourceSet& r, std::ostream& out) {
     const auto& v = r.version;
     out << "library " << Quote(v.moduleName) << " " << Quote(v.description) << " "
-        << v.fileVersion[0] << "." << v.fileVersion[1] << "." << v.fileVersion[2] << "."
-        << v.fileVersion[3] << "\n";
+        << DottedVersion(v.fileVersion) << "\n";
     for (const auto& s : r.strings)
         out << "string " << s.id << " " << Quote(s.text) << "\n";
     for (const auto& b : r.bitmaps) {
@@ -138,7 +137,7 @@ void AddResourcesCommands(CLI::App& app, Context& ctx) {
     res->callback([&ctx, library, dialog, user, page] {
         ctx.needsRegistry = false;
         ctx.run = [library, dialog, user, page] {
-            std::string path = LibraryPath(*library);
+            std::string path = LibraryArgumentPath(*library);
             HINSTANCE lib = LoadLibrary(path.c_str());
             if (!lib) {
                 std::cerr << "linvane: cannot load " << path << "\n";

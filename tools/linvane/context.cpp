@@ -1,5 +1,7 @@
 #include "context.h"
 
+#include "interrupt.h"
+
 #include "linvhost/loader.h"
 
 #include <cstdlib>
@@ -28,35 +30,78 @@ std::string ProgramFolder() {
     return ec ? std::string(".") : exe.parent_path().string();
 }
 
+std::string LibraryPath(const std::string& file) {
+    fs::path beside = fs::path(ProgramFolder()) / file;
+    std::error_code ec;
+    if (fs::exists(beside, ec))
+        return beside.string();
+    return (fs::path(ProgramFolder()) / LINV_LIBDIR_FROM_BIN / file).lexically_normal().string();
+}
+
 Context::~Context() {
     for (auto& [file, lib] : libraries_)
         FreeLibrary(lib);
 }
 
 bool Context::OpenRegistry() {
+    namespace regdisk = linvhost::regdisk;
+    bool given = true;
     if (!registryOption.empty()) {
         registryPath_ = registryOption;
     } else if (const char* env = std::getenv("LINVANE_REGISTRY"); env && *env) {
         registryPath_ = env;
     } else {
         registryPath_ = DefaultRegistryPath();
+        given = false;
     }
+    std::error_code ec;
+    const bool exists = fs::exists(registryPath_, ec);
+    if (createsRegistry && exists) {
+        std::cerr << "linvane: " << registryPath_
+                  << ": a registry file is already there; nothing was changed\n";
+        return false;
+    }
+    regdisk::OpenOptions options;
+    options.access = readOnly      ? regdisk::Access::readOnly
+                     : editSession ? regdisk::Access::edit
+                                   : regdisk::Access::readWrite;
+    options.missing =
+        given && !createsRegistry ? regdisk::Missing::refuse : regdisk::Missing::useDefault;
+    options.holder = commandLine;
+    options.waitSeconds = waitSeconds;
+    options.onWait = [this](const std::string& holder) {
+        std::cerr << "linvane: waiting for " << registryPath_ << ": it is in use by " << holder
+                  << (waitSeconds >= 0 ? "" : " (--wait SECONDS bounds the wait)") << "\n";
+    };
+    options.stopWaiting = [] { return InterruptSignal() != 0; };
     std::string error;
-    session_ = linvhost::regdisk::RegistrySession::Open(
-        registryPath_, kDefaultRegistry, error,
-        readOnly ? linvhost::regdisk::Access::readOnly : linvhost::regdisk::Access::readWrite);
+    session_ = regdisk::RegistrySession::Open(registryPath_, kDefaultRegistry, error, options);
     if (!session_) {
-        std::cerr << "linvane: " << error << "\n";
+        std::cerr << "linvane: " << error;
+        if (given && !exists && !createsRegistry)
+            std::cerr << " (linvane --registry '" << registryPath_
+                      << "' reg init makes one from the built-in default)";
+        std::cerr << "\n";
         return false;
     }
     return true;
 }
 
-bool Context::SaveRegistry() {
+bool Context::SaveNow(std::string& error) {
+    error.clear();
     if (!session_)
         return true;
+    SaveUnderway underway;
+    const bool unsaved = session_->Unsaved();
+    const bool saved = session_->Save(error);
+    underway.Done(saved && unsaved);
+    savedSomething_ = savedSomething_ || (saved && unsaved);
+    return saved;
+}
+
+bool Context::SaveRegistry() {
     std::string error;
-    if (!session_->Save(error)) {
+    if (!SaveNow(error)) {
         std::cerr << "linvane: registry not saved: " << error << "\n";
         return false;
     }
@@ -66,7 +111,7 @@ bool Context::SaveRegistry() {
 HINSTANCE Context::Library(const std::string& file) {
     if (auto it = libraries_.find(file); it != libraries_.end())
         return it->second;
-    std::string path = ProgramFolder() + "/" + file;
+    std::string path = LibraryPath(file);
     HINSTANCE lib = LoadLibrary(path.c_str());
     if (!lib) {
         std::cerr << "linvane: cannot load " << path << "\n";

@@ -12,8 +12,11 @@
 //                           port count do not match
 //   no-driver-key           a port or adapter whose "Driver" value names no driver key
 //   driver-orphaned         a "Ports" or "ZelkorLinvane" driver key that no device names
-//   dcb-invalid             a stored "DCB" the comm entry points refuse
+//   dcb-invalid             a stored "DCB" the comm entry points refuse, or whose byte
+//                           size, parity or stop bits the comm API does not accept
 //   com-above-256           a port number above 256, beyond the dialogs' in-use map
+//   tcpport-invalid         an adapter whose "TcpPort" is outside 1-65535
+//   forcebaud-too-high      a port whose "ForceBaud" is above its model's highest rate
 //
 // Only three kinds are mended, each only when it is unambiguous: a stale map value is
 // removed; a missing map value is added (in the system's "length + 2" string form) when no

@@ -4,6 +4,7 @@
 
 #include "comm.h"
 #include "commcfg.h"
+#include "netaddress.h"
 #include "survey.h"
 
 #include <algorithm>
@@ -28,11 +29,16 @@ std::optional<uint32_t> ChildKeyNumber(const std::string& name) {
     return static_cast<uint32_t>(n);
 }
 
-const char* ModelPrefix(int16_t model) {
+const _AdapterTableRow* ModelRow(int16_t model) {
     for (const _AdapterTableRow& row : kZelkorAdapterTable)
         if (row.adaptDevType == model)
-            return row.portHdIdPrefix;
+            return &row;
     return nullptr;
+}
+
+const char* ModelPrefix(int16_t model) {
+    const _AdapterTableRow* row = ModelRow(model);
+    return row ? row->portHdIdPrefix : nullptr;
 }
 
 std::string CommandRemoveAndReinstall(const SurveyAdapter& a) {
@@ -61,6 +67,8 @@ class Examiner {
         DriverKeys();
         Dcb();
         ComAbove256();
+        TcpPorts();
+        ForcedRates();
     }
 
   private:
@@ -345,6 +353,8 @@ class Examiner {
                 std::memcpy(&dcb, v->data.data(), kDCBSize);
                 if (!IsValidDCB(&dcb))
                     problem = "has DCBLength " + std::to_string(dcb.DCBLength) + ", not 28";
+                else
+                    problem = FieldsOutOfRange(dcb);
             }
             if (problem.empty())
                 continue;
@@ -358,7 +368,61 @@ class Examiner {
             f.meaning = "the comm API refuses this port's stored settings, and the Port "
                         "Settings page shows the defaults instead of them.";
             if (p.com != kNoComnum)
-                f.mend = "linvane comm set " + p.portName + " --dcb-hex HEX (all 28 bytes)";
+                f.mend = IsValidDCB(&dcb) && v->data.size() == kDCBSize
+                             ? "linvane comm set " + p.portName +
+                                   " --data-bits 8 --parity none --stop-bits 1 (or the values "
+                                   "the device needs)"
+                             : "linvane comm set " + p.portName + " --dcb-hex HEX (all 28 bytes)";
+        }
+    }
+
+    // The fields of a well-formed DCB that the comm API refuses, or "" when none.
+    static std::string FieldsOutOfRange(const _WIN32DCB& dcb) {
+        std::string out;
+        const auto note = [&out](bool ok, const char* field, unsigned value, const char* range) {
+            if (!ok)
+                out += (out.empty() ? "has " : ", ") + std::string(field) + " " +
+                       std::to_string(value) + " (not " + range + ")";
+        };
+        note(IsAcceptedByteSize(dcb.ByteSize), "ByteSize", dcb.ByteSize, "5-8");
+        note(IsAcceptedParity(dcb.Parity), "Parity", dcb.Parity, "0-4");
+        note(IsAcceptedStopBits(dcb.StopBits), "StopBits", dcb.StopBits, "0-2");
+        return out;
+    }
+
+    void TcpPorts() {
+        for (const SurveyAdapter& a : s_.adapters) {
+            if (IsValidTcpPort(a.tcpPort))
+                continue;
+            DoctorFinding& f = Add("tcpport-invalid", a.path);
+            f.keys = {a.path};
+            f.summary = a.path + " " + Quoted(kValTcpPort) + " is " + std::to_string(a.tcpPort) +
+                        ", not 1-65535";
+            f.meaning = "the driver cannot reach the adapter at a TCP port outside 1-65535.";
+            f.mend = "linvane props " + a.instance + " (Device Properties: the TCP port)";
+        }
+    }
+
+    void ForcedRates() {
+        for (const SurveyPort& p : s_.ports) {
+            const SurveyAdapter* a = AdapterOf(p);
+            const _AdapterTableRow* row = a ? ModelRow(a->model) : nullptr;
+            const reg::Value* v = p.key ? reg::FindValue(*p.key, kValForceBaud) : nullptr;
+            if (!row || !v || v->data.size() != 4)
+                continue;
+            uint32_t rate = 0;
+            std::memcpy(&rate, v->data.data(), sizeof rate);
+            if (rate <= row->maxbaud)
+                continue;
+            DoctorFinding& f = Add("forcebaud-too-high", p.path);
+            f.keys = {p.path};
+            if (p.com != kNoComnum)
+                f.comNumbers = {p.com};
+            f.summary = p.path + " " + Quoted(kValForceBaud) + " is " + std::to_string(rate) +
+                        ", above the " + row->deviceDesc + "'s " + std::to_string(row->maxbaud);
+            f.meaning = "the port is forced to a bit rate its adapter cannot run.";
+            f.mend = "linvane props " + PortLabel(p) +
+                     " (Advanced Settings: OK lowers the forced rate to the model's maximum)";
         }
     }
 

@@ -104,6 +104,23 @@ const std::vector<Case> kCases = {
     {"com-above-256",
      {{"com-above-256 " + kPort2, "linvane props COM300 (give it a number of 256 or less)"}},
      {}},
+    {"dcb-fields",
+     {{"dcb-invalid " + kDrivers + "Ports\\0002",
+       "linvane comm set COM5 --data-bits 8 --parity none --stop-bits 1 (or the values the "
+       "device needs)"},
+      {"dcb-invalid " + kDrivers + "Ports\\0003",
+       "linvane comm set COM6 --data-bits 8 --parity none --stop-bits 1 (or the values the "
+       "device needs)"}},
+     {}},
+    {"tcpport-invalid",
+     {{"tcpport-invalid " + kAdapter,
+       "linvane props ZelkorLinvane\\0000 (Device Properties: the TCP port)"}},
+     {}},
+    {"forcebaud-too-high",
+     {{"forcebaud-too-high " + kPort2,
+       "linvane props COM6 (Advanced Settings: OK lowers the forced rate to the model's "
+       "maximum)"}},
+     {}},
     {"several",
      {{"map-stale COM9", kFix},
       {"map-missing " + kPort2, kFix},
@@ -187,6 +204,29 @@ TEST_F(DoctorTest, FindingsNameTheKeysAndNumbersInvolved) {
                                               "\\Parameters\\1 \"SerialComm\" is \"COM9\" but "
                                               "port 2 of ZelkorLinvane\\0000 is COM6");
     EXPECT_NE(report.findings[0].meaning.find("takes out COM9"), std::string::npos);
+
+    // Out-of-range values name the value, what it holds and the range.
+    const struct {
+        const char* fixture;
+        std::vector<std::string> summaries;
+    } ranges[] = {
+        {"dcb-fields",
+         {kDrivers + "Ports\\0002 \"DCB\" has ByteSize 15 (not 5-8), StopBits 9 (not 0-2) (port "
+                     "COM5)",
+          kDrivers + "Ports\\0003 \"DCB\" has Parity 7 (not 0-4) (port COM6)"}},
+        {"tcpport-invalid", {kAdapter + " \"TcpPort\" is 99999, not 1-65535"}},
+        {"forcebaud-too-high",
+         {kPort2 + " \"ForceBaud\" is 1843200, above the Zelkor Wave 2's 921600"}},
+    };
+    for (const auto& r : ranges) {
+        SCOPED_TRACE(r.fixture);
+        Load(r.fixture);
+        report = linvane::ExamineRegistry();
+        std::vector<std::string> summaries;
+        for (const auto& f : report.findings)
+            summaries.push_back(f.summary);
+        EXPECT_EQ(summaries, r.summaries);
+    }
 }
 
 // The command as a user runs it: exit status, JSON, and the registry file it leaves.

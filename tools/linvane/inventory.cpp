@@ -68,12 +68,6 @@ std::string DottedIp(uint32_t ip) {
 
 namespace {
 
-// The name a port shows: its "FRIENDLYNAME", else its "DeviceDesc".
-std::string ShownName(const SurveyPort& p) {
-    const std::string friendly = p.friendlyName.value_or(std::string());
-    return friendly.empty() ? p.deviceDesc : friendly;
-}
-
 nlohmann::ordered_json PortJson(const SurveyPort& p, bool withChild) {
     nlohmann::ordered_json j;
     if (withChild) {
@@ -86,13 +80,17 @@ nlohmann::ordered_json PortJson(const SurveyPort& p, bool withChild) {
     return j;
 }
 
-// The model's name in the device installer's database, or "".
+} // namespace
+
+std::string ShownName(const SurveyPort& p) {
+    const std::string friendly = p.friendlyName.value_or(std::string());
+    return friendly.empty() ? p.deviceDesc : friendly;
+}
+
 std::string ModelName(const SurveyAdapter& a) {
     auto m = FindModel(a.hdIdPrefix);
     return m ? m->name : std::string();
 }
-
-} // namespace
 
 nlohmann::ordered_json ToJson(const Survey& s, const SurveyAdapter& a) {
     nlohmann::ordered_json j;

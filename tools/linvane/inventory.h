@@ -22,6 +22,10 @@ void Print(const Survey& survey, std::ostream& out);
 nlohmann::ordered_json ToJson(const Survey& survey, const SurveyAdapter& adapter);
 void Print(const Survey& survey, const SurveyAdapter& adapter, std::ostream& out);
 std::string DottedIp(uint32_t ip);
+// The name a port shows: its "FRIENDLYNAME", else its "DeviceDesc".
+std::string ShownName(const SurveyPort& p);
+// The adapter's model name in the device installer's database, or "".
+std::string ModelName(const SurveyAdapter& a);
 
 // A model of the device installer's database: the hardware-identifier prefix as written
 // there, its name and its number of ports; nullopt for an unknown model (case-insensitive).

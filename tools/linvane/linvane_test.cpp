@@ -7,11 +7,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -19,6 +22,30 @@ namespace {
 
 using linvane::testing::ReadFile;
 using Result = linvane::testing::ToolResult;
+
+// Sets (or, with nullopt, unsets) an environment variable of the programs the test runs,
+// for its lifetime.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        Set(value);
+    }
+    ~ScopedEnv() { Set(old_); }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+  private:
+    void Set(const std::optional<std::string>& value) {
+        if (value)
+            ::setenv(name_, value->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+    const char* name_;
+    std::optional<std::string> old_;
+};
 
 class LinvaneTest : public linvane::testing::ScratchFolderTest {
   protected:
@@ -43,7 +70,64 @@ TEST_F(LinvaneTest, FirstUseCreatesTheDefaultRegistryWithTwoSerialPorts) {
     EXPECT_EQ(j["dcb"]["BaudRate"], 9600);
     EXPECT_EQ(j["dcb"]["fDtrControl"], 1);
     EXPECT_EQ(j["dcb"]["XonChar"], 0x11);
-    EXPECT_TRUE(fs::exists(registry_));
+
+    // At the default place, a reader sees the built-in default and creates nothing; the
+    // first changing command writes it there.
+    const fs::path state = dir_ / "state";
+    const fs::path atDefault = state / "linvane" / "registry.reg";
+    ScopedEnv xdg("XDG_STATE_HOME", state.string());
+    ScopedEnv none("LINVANE_REGISTRY", std::nullopt);
+    Result list = Run("list", false);
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_NE(list.out.find("COM2"), std::string::npos) << list.out;
+    EXPECT_FALSE(fs::exists(state));
+    Result set = Run("comm set COM1 --baud 19200", false);
+    EXPECT_EQ(set.status, 0) << set.err;
+    EXPECT_NE(ReadFile(atDefault).find("[HKEY_LOCAL_MACHINE\\Hardware\\DeviceMap\\SerialComm]"),
+              std::string::npos);
+    Result init = Run("reg init", false);
+    EXPECT_EQ(init.status, 1);
+    EXPECT_EQ(init.err, "linvane: " + atDefault.string() +
+                            ": a registry file is already there; nothing was "
+                            "changed\n");
+}
+
+// A registry file the user names (--registry, LINVANE_REGISTRY) that does not exist is
+// refused by readers and writers alike, and nothing is created: no folder, no file, no lock.
+TEST_F(LinvaneTest, AMissingRegistryFileThatWasNamedIsRefusedAndNothingIsCreated) {
+    const std::string typo = (dir_ / "typo" / "dir" / "r.reg").string();
+    const std::string inFolder = (dir_ / "r2.reg").string();
+    struct Case {
+        const char* name;
+        std::string args;
+        std::optional<std::string> env;
+        std::string path;
+    };
+    const std::vector<Case> cases = {
+        {"reader, missing folder", "--registry '" + typo + "' list", std::nullopt, typo},
+        {"writer, missing folder", "--registry '" + typo + "' comm set COM1 --baud 9600",
+         std::nullopt, typo},
+        {"reader, missing file", "--registry '" + inFolder + "' reg show", std::nullopt, inFolder},
+        {"writer, missing file", "--registry '" + inFolder + "' comm set COM1 --baud 9600",
+         std::nullopt, inFolder},
+        {"writer named by the environment", "install ZelkorHubZ4 --ip 10.0.0.2", inFolder,
+         inFolder},
+        {"dialog named by the environment", "props COM1 --script /dev/null", typo, typo},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedEnv env("LINVANE_REGISTRY", c.env);
+        Result r = Run(c.args, false);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err.rfind("linvane: " + c.path + ": no registry file there", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find("reg init"), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(dir_ / "typo"));
+        EXPECT_FALSE(fs::exists(inFolder));
+        EXPECT_FALSE(fs::exists(inFolder + ".lock"));
+    }
+    Result init = Run("--registry '" + typo + "' reg init", false);
+    EXPECT_EQ(init.status, 0) << init.err;
+    EXPECT_EQ(ReadFile(typo), ReadFile(registry_)); // the built-in default
 }
 
 TEST_F(LinvaneTest, ExampleImportsAndExportsBackIdentically) {
@@ -54,6 +138,7 @@ TEST_F(LinvaneTest, ExampleImportsAndExportsBackIdentically) {
     std::ofstream(copy, std::ios::binary) << first.out;
 
     registry_ = dir_ / "second.reg";
+    ASSERT_EQ(Run("reg init").status, 0);
     ASSERT_EQ(Run("reg import '" + copy.string() + "'").status, 0);
     Result second = Run("reg export");
     EXPECT_EQ(second.out, first.out);
@@ -114,7 +199,6 @@ TEST_F(LinvaneTest, ProgramOptionsAreAlsoTakenAfterTheCommand) {
         SCOPED_TRACE(args);
         Result r = Run(args, false);
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_TRUE(fs::exists(registry_)); // the first command created it
     }
     EXPECT_EQ(nlohmann::json::parse(Run("comm get COM1 --json").out)["dcb"]["BaudRate"], 2400);
 }
@@ -220,6 +304,7 @@ TEST_F(LinvaneTest, RefusedOrCancelledInstallLeavesTheRegistryAsItWas) {
 }
 
 TEST_F(LinvaneTest, ResourcesListAndShowTemplatesUnderAScript) {
+    const std::string before = ReadFile(registry_);
     auto script = [](const char* name) {
         return std::string(LINV_SOURCE_DIR) + "/tools/linvane/testdata/" + name;
     };
@@ -272,7 +357,9 @@ TEST_F(LinvaneTest, ResourcesListAndShowTemplatesUnderAScript) {
         }
         EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
     }
-    EXPECT_FALSE(fs::exists(registry_)); // the registry is never touched
+    // The registry is never touched.
+    EXPECT_EQ(ReadFile(registry_), before);
+    EXPECT_FALSE(fs::exists(registry_.string() + ".lock"));
 }
 
 // The registry file with plain line feeds (it is written with CR LF, as editors expect).
@@ -349,9 +436,8 @@ TEST_F(LinvaneTest, PropsThatStoreNothingLeaveTheFileAsItWas) {
          "entry 1301 #17 \"115200\" data=115200 selected", ""},
         // Neither a script nor a terminal: nobody could work the sheet.
         {"props COM5", "", 2, "", "give --script FILE"},
-        {"props COM5 --script -", "select 1301 \"19200\"\napply\nfocus 4242\n", 1,
-         "sheet \"Zelkor Wave 2 Port 1 (COM5) Properties\" applied",
-         "(standard input):3: sheet \"Zelkor Wave 2 Port 1 (COM5) Properties\" has no control 4242 "
+        {"props COM5 --script -", "select 1301 \"19200\"\nfocus 4242\n", 1, "",
+         "(standard input):2: sheet \"Zelkor Wave 2 Port 1 (COM5) Properties\" has no control 4242 "
          "(nothing was saved)"},
         {"props COM1 --script -", "", 1, "",
          "COM1 (Enum\\BIOS\\*PNP0501\\0D) gets no property page"},
@@ -366,6 +452,102 @@ TEST_F(LinvaneTest, PropsThatStoreNothingLeaveTheFileAsItWas) {
         EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
         EXPECT_EQ(ReadFile(registry_), before);
     }
+}
+
+// A user other than root, for what the file's and folder's modes refuse (root passes every
+// access check): the programs run as "nobody" through setpriv.
+std::optional<std::string> AsNobody() {
+    if (::geteuid() != 0)
+        return std::string();
+    if (linvane::testing::CommandOutput("command -v setpriv").empty())
+        return std::nullopt;
+    return std::string("setpriv --reuid=nobody --regid=nogroup --clear-groups ");
+}
+
+// What the modes of the registry's file and folder allow: a reader works in a folder it
+// may not write and creates nothing there; a changing command refuses a file it may not
+// write, naming it, and changes nothing; a save that fails says only why (no outcome).
+TEST_F(LinvaneTest, ReadOnlyFilesAndFolders) {
+    const std::optional<std::string> nobody = AsNobody();
+    if (!nobody)
+        GTEST_SKIP() << "running as root without setpriv: no user that access checks refuse";
+    const std::string before = ReadFile(registry_);
+    const std::string linvane =
+        *nobody + LINV_BIN_DIR + "/linvane --registry '" + registry_.string() + "' ";
+    struct Case {
+        const char* name;
+        fs::perms file, folder;
+        const char* args;
+        int status;
+        std::string out, err;
+    };
+    const fs::perms r = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    const fs::perms rw =
+        r | fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    const fs::perms x = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+    const std::string file = registry_.string();
+    const std::vector<Case> cases = {
+        {"reader, read-only folder", r, r | x, "list", 0, "COM2", ""},
+        {"reader, read-only folder", r, r | x, "reg export", 0, "REGEDIT4", ""},
+        {"writer, read-only file", r, rw | x, "comm set COM1 --baud 300", 1, "",
+         "linvane: " + file +
+             ": this user may not change the registry file: Permission denied; nothing was "
+             "changed\n"},
+        {"dialog, read-only file", r, rw | x, "props COM1 --script /dev/null", 1, "",
+         "linvane: " + file +
+             ": this user may not change the registry file: Permission denied; nothing was "
+             "changed\n"},
+        {"writer, read-only folder", rw, r | x, "comm set COM1 --baud 300", 1, "",
+         "linvane: " + file + ".lock: cannot open the lock file: Permission denied\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ": " + c.args);
+        fs::remove(file + ".lock");
+        fs::permissions(registry_, c.file);
+        fs::permissions(dir_, c.folder);
+        const fs::path err =
+            fs::temp_directory_path() / ("linvane-nobody-" + std::to_string(::getpid()));
+        int status = -1;
+        std::string out = linvane::testing::CommandOutput(
+            linvane + c.args + " 2>'" + err.string() + "'", &status);
+        fs::permissions(dir_, fs::perms::owner_all | r | x);
+        EXPECT_EQ(status, c.status);
+        EXPECT_NE(out.find(c.out), std::string::npos) << out;
+        EXPECT_EQ(ReadFile(err), c.err);
+        fs::remove(err);
+        EXPECT_EQ(ReadFile(registry_), before);
+        EXPECT_FALSE(fs::exists(file + ".lock"));
+    }
+    // A save that fails (its temporary file cannot be made in the folder) prints no outcome.
+    fs::permissions(registry_, rw);
+    std::ofstream(file + ".lock").flush();
+    fs::permissions(file + ".lock", rw);
+    fs::permissions(dir_, r | x | fs::perms::owner_write);
+    int status = -1;
+    std::string out =
+        linvane::testing::CommandOutput(linvane + "comm set COM1 --baud 300 2>/dev/null", &status);
+    fs::permissions(dir_, fs::perms::owner_all | r | x);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(ReadFile(registry_), before);
+}
+
+// Apply saves at once: what it stored is in the file when it returns, whatever happens to
+// the session next.
+TEST_F(LinvaneTest, PropsSavesAtEachApply) {
+    ASSERT_EQ(Run("reg import '" + Example("zelkor-wave2.reg") + "'").status, 0);
+    const std::string dcb19200 = "\"DCB\"=hex:1c,00,00,00,00,4b,00,00";
+    Result r = Run("props COM5 --script -", true,
+                   "select 1301 \"19200\"\napply\nselect 1301 \"300\"\nfocus 4242\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("sheet \"Zelkor Wave 2 Port 1 (COM5) Properties\" applied"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.err, "linvane: (standard input):4: sheet \"Zelkor Wave 2 Port 1 (COM5) "
+                     "Properties\" has no control 4242 (what was applied before is saved)\n");
+    EXPECT_NE(ReadFile(registry_).find(dcb19200), std::string::npos);
+    // The lock was taken for the save and let go: the next writer gets in at once.
+    EXPECT_EQ(Run("comm set COM6 --baud 300 --wait 0").status, 0);
 }
 
 // The values of the serial device map in the registry file, as "NAME=DATA".
@@ -409,6 +591,7 @@ TEST_F(LinvaneTest, PropsOfAnAdapterKeepTheSerialDeviceMapWhole) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove(registry_);
+        ASSERT_EQ(Run("reg init").status, 0);
         ASSERT_EQ(Run("install zelkorhubz8 --ip 10.0.0.20").status, 0);
         Result r = Run("props 0000 --script -", true, c.script);
         ASSERT_EQ(r.status, 0) << r.err;
@@ -491,6 +674,57 @@ TEST_F(LinvaneTest, CommDialogHandsBackTheDcbAndNeverWritesTheFile) {
         << plain.out;
     EXPECT_EQ(plain.out.find("control 1308"), std::string::npos) << plain.out;
     EXPECT_NE(plain.out.find("result: 0 (success)"), std::string::npos) << plain.out;
+    // Code 8 of the dialog call says what it means here.
+    Result notOurs = Run("comm dialog COM1 --script -");
+    EXPECT_EQ(notOurs.status, 1);
+    EXPECT_EQ(notOurs.out, "result: 8 (COM1 is not a port of an adapter)\n");
+    EXPECT_EQ(notOurs.err, "linvane: 8: COM1 is not a port of an adapter\n");
+}
+
+TEST_F(LinvaneTest, VersionNamesTheToolAndEachLibraryWhereverTheLibrariesLie) {
+    const std::string tool = "linvane 1.0.10.0\n";
+    const std::string libraries =
+        "liblinvprop.so 1.0.10.0 LINVPROP \"Zelkor Linvane Property Sheet Provider\"\n"
+        "liblinvinst.so 1.0.10.0 LINVINST \"Zelkor Linvane Class Installer\"\n";
+    Result built = Run("--version", false);
+    EXPECT_EQ(built.status, 0) << built.err;
+    EXPECT_EQ(built.out, tool + libraries);
+
+    // A copy of the tool (with the host library it links, found beside it) whose system
+    // libraries lie where an installed tree keeps them, or nowhere.
+    struct Case {
+        const char* layout;
+        bool installed;
+        int status;
+        std::string out;
+    };
+    const Case cases[] = {{"installed tree", true, 0, tool + libraries},
+                          {"no libraries", false, 1, tool}};
+    const fs::path bin = fs::path(LINV_BIN_DIR);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout);
+        fs::path prefix = dir_ / c.layout;
+        fs::create_directories(prefix / "bin");
+        fs::create_directories(prefix / "lib" / "linvane");
+        for (const char* file : {"linvane", "liblinvhost.so"})
+            fs::copy_file(bin / file, prefix / "bin" / file);
+        if (c.installed)
+            for (const char* file : {"liblinvprop.so", "liblinvinst.so"})
+                fs::copy_file(bin / file, prefix / "lib" / "linvane" / file);
+        int status = -1;
+        std::string out = linvane::testing::CommandOutput(
+            "'" + (prefix / "bin" / "linvane").string() + "' --version 2>'" +
+                (dir_ / "err.txt").string() + "'",
+            &status);
+        std::string err = ReadFile(dir_ / "err.txt");
+        EXPECT_EQ(status, c.status) << err;
+        EXPECT_EQ(out, c.out);
+        for (const char* file : {"liblinvprop.so", "liblinvinst.so"}) {
+            std::string missing =
+                "cannot load " + (prefix / "lib" / "linvane" / file).lexically_normal().string();
+            EXPECT_EQ(err.find(missing) != std::string::npos, !c.installed) << err;
+        }
+    }
 }
 
 } // namespace

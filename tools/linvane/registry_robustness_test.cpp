@@ -172,7 +172,6 @@ TEST_F(RegistryRobustnessTest, AKilledCommandLeavesTheOldOrTheNewFile) {
 }
 
 TEST_F(RegistryRobustnessTest, SixteenInstallationsAtOnceLoseNothing) {
-    ASSERT_EQ(Run({"list"}), 0) << Errors(); // creates the default registry
     std::vector<pid_t> pids;
     for (int i = 0; i < 16; ++i)
         pids.push_back(Start(
@@ -199,29 +198,59 @@ TEST_F(RegistryRobustnessTest, SixteenInstallationsAtOnceLoseNothing) {
     EXPECT_TRUE(list["sharedComNumbers"].empty());
 }
 
-TEST_F(RegistryRobustnessTest, ReadersShareTheLockAndWritersWaitForIt) {
-    ASSERT_EQ(Run({"list"}), 0) << Errors();
-    // This process holds the lock as a reader does while it loads.
-    int fd = ::open((registry_.string() + ".lock").c_str(), O_RDWR | O_CLOEXEC);
+// While a writer holds the lock, readers return at once with the file as it is; a changing
+// command waits, says after a second for whom (the holder's process id and command line,
+// from the lock file), gives up when --wait runs out, and goes on when the lock is let go.
+TEST_F(RegistryRobustnessTest, ReadersNeverWaitAndWaitingWritersSayForWhom) {
+    // This process holds the lock as a writer does, and says so in the lock file.
+    int fd = ::open((registry_.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     ASSERT_GE(fd, 0);
-    ASSERT_EQ(::flock(fd, LOCK_SH), 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    const std::string holder = std::to_string(::getpid()) + " linvane props COM5\n";
+    ASSERT_EQ(::write(fd, holder.data(), holder.size()), ssize_t(holder.size()));
+    const std::string before = ReadFile(registry_);
+    const std::string site = (dir_ / "site.yaml").string();
+    std::ofstream(site) << "adapters:\n  - {model: ZelkorWave2, address: 10.0.0.9}\n";
     int status = -1;
     for (std::vector<std::string> read : {std::vector<std::string>{"reg", "show", "Hardware"},
                                           {"reg", "export"},
                                           {"list"},
-                                          {"comm", "get", "COM1"}}) {
+                                          {"comm", "get", "COM1"},
+                                          {"doctor"},
+                                          {"site", "export"},
+                                          {"site", "apply", "--dry-run", site}}) {
         SCOPED_TRACE(read.front() + " " + read.back());
-        EXPECT_TRUE(WaitWithin(Start(registry_, read), std::chrono::seconds(60), status));
+        EXPECT_TRUE(WaitWithin(Start(registry_, read), std::chrono::seconds(5), status));
         EXPECT_EQ(status, 0) << Errors();
     }
-    // A writer waits while the lock is held, and goes on when it is released.
+    const std::string waiting = "linvane: waiting for " + registry_.string() +
+                                ": it is in use by process " + std::to_string(::getpid()) +
+                                " (linvane props COM5)";
+    EXPECT_EQ(Run({"--wait", "1.5", "comm", "set", "COM1", "--baud", "300"}), 1);
+    EXPECT_EQ(Errors(), waiting + "\nlinvane: " + registry_.string() +
+                            ": the registry is still in use by process " +
+                            std::to_string(::getpid()) +
+                            " (linvane props COM5); gave up waiting after 1.5 s\n");
+    EXPECT_EQ(Output(), "");
+    // A site plan reads too (its status 3: the file's adapter would be installed); a site
+    // apply changes the file, so it waits like any writer.
+    EXPECT_TRUE(
+        WaitWithin(Start(registry_, {"site", "plan", site}), std::chrono::seconds(5), status));
+    EXPECT_EQ(status, 3) << Errors();
+    EXPECT_EQ(Run({"--wait", "0.5", "site", "apply", site}), 1);
+    EXPECT_NE(Errors().find("gave up waiting after 0.5 s"), std::string::npos) << Errors();
+    EXPECT_EQ(ReadFile(registry_), before);
+
     pid_t writer = Start(registry_, {"comm", "set", "COM1", "--baud", "19200"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     int raw = 0;
     EXPECT_EQ(::waitpid(writer, &raw, WNOHANG), 0); // still waiting
+    EXPECT_EQ(ReadFile(registry_), before);
     ::close(fd);
     EXPECT_TRUE(WaitWithin(writer, std::chrono::seconds(60), status));
     EXPECT_EQ(status, 0) << Errors();
+    EXPECT_EQ(Errors(), waiting + " (--wait SECONDS bounds the wait)\n");
+    EXPECT_EQ(Output(), "result: 0: success\n");
     ASSERT_EQ(Run({"comm", "get", "COM1", "--json"}), 0);
     EXPECT_EQ(nlohmann::json::parse(Output())["dcb"]["BaudRate"], 19200);
 }

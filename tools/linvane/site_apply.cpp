@@ -1,6 +1,6 @@
 #include "site_apply.h"
 
-#include "device_ops.h"
+#include "device_actions.h"
 #include "line_words.h"
 #include "linesettings.h"
 #include "reglayout.h"
@@ -138,12 +138,17 @@ bool ApplySite(Context& ctx, const SiteFile& site, bool prune, std::ostream& out
         const SiteAdapter& a = *SiteAdapterOf(site, c);
         const std::string answers =
             AddressPromptAnswers(a.address->value, a.tcpPort ? a.tcpPort->value : kDefaultTcpPort);
-        std::optional<std::string> path;
+        InstallOutcome outcome = InstallOutcome::failed;
+        std::string path;
         if (!UnderScript("(site file)", answers, [&] {
-                path = InstallAdapter(ctx, a.model);
-                return path.has_value();
-            }))
+                outcome = InstallAdapter(ctx, a.model, path);
+                return outcome == InstallOutcome::installed;
+            })) {
+            if (outcome == InstallOutcome::cancelled)
+                std::cerr << "linvane: " << site.Where(a.pos)
+                          << ": the address prompt refused the adapter; nothing was installed\n";
             return false;
+        }
     }
 
     // What is installed now, planned again: the new adapters are found by their address.
@@ -192,8 +197,9 @@ bool ApplySite(Context& ctx, const SiteFile& site, bool prune, std::ostream& out
             if (count > 0)
                 held.insert(com);
         const std::string script = SheetScript(changes, ports, held);
-        if (!UnderScript("(site file: " + a->instance + ")", script,
-                         [&] { return RunPropertySheet(ctx, a->path, kClassAdapter); })) {
+        if (!UnderScript("(site file: " + a->instance + ")", script, [&] {
+                return ShowDeviceSheet(ctx, DeviceRef{a->path, true}) == SheetOutcome::closed;
+            })) {
             std::cerr << "linvane: the property sheet of " << a->instance
                       << " refused the site file's changes; nothing was saved\n";
             return false;

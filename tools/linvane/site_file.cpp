@@ -2,8 +2,8 @@
 #include "site_file.h"
 
 #include "comholders.h"
-#include "device_ops.h"
 #include "line_words.h"
+#include "netaddress.h"
 #include "survey.h"
 
 #include <yaml-cpp/yaml.h>
@@ -183,14 +183,14 @@ SiteAdapter ParseAdapter(const YAML::Node& node) {
                        a.description = At(v, Scalar(v, key, "a text"));
                    } else if (key == "address") {
                        const std::string text = Scalar(v, key, "an IP address A.B.C.D");
-                       auto ip = ParseIp(text);
+                       auto ip = ParseIpAddress(text);
                        if (!ip)
                            throw SiteFault(PosOf(v), "'address' must be four decimal octets "
                                                      "0-255 (A.B.C.D), not '" +
                                                          text + "'");
                        a.address = At(v, *ip);
                    } else if (key == "tcp-port") {
-                       a.tcpPort = At(v, Number(v, key, 1, 65535));
+                       a.tcpPort = At(v, Number(v, key, kMinTcpPort, kMaxTcpPort));
                    } else if (key == "keep-alive") {
                        a.keepAlive = At(v, Bool(v, key));
                    } else if (key == "ports") {

@@ -5,14 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 using linvane::testing::CommandOutput;
@@ -30,13 +33,21 @@ class Terminal {
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
 
-    // Runs `command` in a 100 x 36 terminal of type `term`; "EXIT n" shows when it ends.
-    void Start(const std::string& command, const std::string& term = "screen") {
-        std::string inner = "env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=" + term + " " + command +
-                            "; echo EXIT $?; sleep 120";
-        CommandOutput(tmux_ + " new-session -d -x 100 -y 36 \"" + inner + "\"");
+    // Runs `command` in a `cols` x `lines` terminal of type `term`; "EXIT n" shows when it
+    // ends.
+    void Start(const std::string& command, const std::string& term = "screen", int cols = 100,
+               int lines = 36) {
+        std::string inner =
+            "env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=" + term + " " + command +
+            "; echo EXIT \\$?; sleep 120"; // $? of the command, not of the shell that starts tmux
+        CommandOutput(tmux_ + " new-session -d -x " + std::to_string(cols) + " -y " +
+                      std::to_string(lines) + " \"" + inner + "\"");
     }
     std::string Screen() { return CommandOutput(tmux_ + " capture-pane -p"); }
+    // The screen with the lines that wrapped joined again.
+    std::string Joined() { return CommandOutput(tmux_ + " capture-pane -p -J"); }
+    // The screen with its attributes as escape sequences (reverse video is "\033[7m").
+    std::string ScreenWithAttributes() { return CommandOutput(tmux_ + " capture-pane -p -e"); }
     // Waits until the screen shows `text`; false after 30 seconds without it.
     bool WaitFor(const std::string& text) {
         for (int i = 0; i < 300; ++i) {
@@ -174,8 +185,8 @@ TEST_F(TerminalSessionTest, TheMouseChoosesFromADropDownListAndPressesOk) {
         t.Start(Linvane() + " props COM5 --record '" + recording.string() + "'", "xterm-256color");
         ASSERT_TRUE(t.WaitFor(kPortSheet)) << t.Screen();
         auto parity = t.Find("Parity:");
-        auto none = t.Find("None"); // the parity box, one row above its label
-        ASSERT_EQ(none.first, parity.first - 1) << t.Screen();
+        auto none = t.Find("None"); // the parity box, on the row of its label
+        ASSERT_EQ(none.first, parity.first) << t.Screen();
         t.Click(none);
         ASSERT_TRUE(t.WaitFor("Even")) << t.Screen(); // the list opened below the box
         auto even = t.Find("Even");
@@ -217,4 +228,262 @@ TEST_F(TerminalSessionTest, TheAddressPromptOfAnInstallationIsWorkedAtTheTermina
     EXPECT_NE(t.Screen().find("COM7"), std::string::npos) << t.Screen();
 }
 
+// Apply saves at once. Whatever then ends the session (Ctrl-C, SIGTERM, a kill), what was
+// applied is in the file, whole; Ctrl-C and SIGTERM give the terminal back, say what was
+// kept and exit 130 and 143, discarding the change not applied.
+TEST_F(TerminalSessionTest, WhatWasAppliedIsKeptWhateverEndsTheSession) {
+    struct Case {
+        const char* name;
+        int signal; // 0: Ctrl-C typed at the terminal
+        const char* exit;
+    };
+    const std::vector<Case> cases = {
+        {"ctrl-c", 0, "EXIT 130"},
+        {"sigterm", SIGTERM, "EXIT 143"},
+        {"sigkill", SIGKILL, "EXIT 137"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(registry_, std::ios::binary) << original_;
+        Terminal t(c.name);
+        t.Start(Linvane() + " props COM5");
+        ASSERT_TRUE(t.WaitFor(kPortSheet)) << t.Screen();
+        t.Keys("Down");
+        ASSERT_TRUE(t.WaitFor("14400")) << t.Screen();
+        t.Keys("BTab Space"); // Apply (the last control before the bit rate box): saved at once
+        bool saved = false;
+        for (int i = 0; i < 300 && !saved; ++i) {
+            saved = ReadFile(registry_) != original_;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_TRUE(saved) << t.Screen();
+        t.Keys("Tab Down"); // back to the bit rate box: a change that is not applied
+        ASSERT_TRUE(t.WaitFor("19200")) << t.Screen();
+        if (c.signal == 0) {
+            t.Keys("C-c");
+        } else {
+            // The session wrote its process id into the lock file when it saved.
+            const pid_t pid = std::stoi(ReadFile(registry_.string() + ".lock"));
+            ASSERT_EQ(::kill(pid, c.signal), 0);
+        }
+        ASSERT_TRUE(t.WaitFor(c.exit)) << t.Screen();
+        const std::string screen = t.Joined();
+        if (c.signal != SIGKILL) {
+            EXPECT_EQ(screen.find(kPortSheet), std::string::npos) << screen; // given back
+            EXPECT_NE(screen.find("linvane: interrupted: what was applied is saved in " +
+                                  registry_.string() + "; the rest is discarded"),
+                      std::string::npos)
+                << screen;
+        }
+        const std::string rate = CommandOutput(Linvane() + " comm get COM5");
+        EXPECT_NE(rate.find("BaudRate: 14400"), std::string::npos) << rate;
+    }
+}
+
+// A session that loaded the file before another command changed it refuses to overwrite
+// it: a message box says so, nothing is saved, and the command ends with status 1.
+TEST_F(TerminalSessionTest, ASessionDoesNotOverwriteAFileChangedMeanwhile) {
+    Terminal t("conflict");
+    t.Start(Linvane() + " props COM5");
+    ASSERT_TRUE(t.WaitFor(kPortSheet)) << t.Screen();
+    t.Keys("Down");
+    ASSERT_TRUE(t.WaitFor("14400")) << t.Screen();
+    int status = -1;
+    CommandOutput(Linvane() + " comm set COM6 --baud 300", &status);
+    ASSERT_EQ(status, 0);
+    const std::string changed = ReadFile(registry_);
+    t.Keys("BTab Space"); // Apply
+    ASSERT_TRUE(t.WaitFor("Not Saved")) << t.Screen();
+    EXPECT_NE(t.Screen().find("was changed by another command"), std::string::npos) << t.Screen();
+    t.Keys("Enter"); // answers the box
+    ASSERT_TRUE(t.WaitForRow("Not Saved", -1)) << t.Screen();
+    t.Keys("Escape");
+    ASSERT_TRUE(t.WaitFor("EXIT 1")) << t.Screen();
+    EXPECT_NE(t.Joined().find("linvane: registry not saved: " + registry_.string() +
+                              " was changed by another command"),
+              std::string::npos)
+        << t.Joined();
+    EXPECT_EQ(ReadFile(registry_), changed);
+}
+
+// The size most terminals and SSH sessions open with.
+constexpr int kCols = 80, kLines = 24;
+
+// Every text of the screen in `texts` shows whole, on the screen's rows.
+void ExpectWhole(Terminal& t, const std::vector<std::string>& texts) {
+    const std::string screen = t.Screen();
+    for (const std::string& text : texts)
+        EXPECT_NE(screen.find(text), std::string::npos) << "\"" << text << "\" in\n" << screen;
+}
+
+TEST_F(TerminalSessionTest, TheAdaptersSheetAndRenumberPortsShowWholeAt80x24) {
+    Terminal t("adapter80");
+    t.Start(Linvane() + " props 0000", "screen", kCols, kLines);
+    ASSERT_TRUE(t.WaitFor("Device Configuration")) << t.Screen();
+    ExpectWhole(t, {"< OK >", "[ Cancel ]", "[ Apply ]", "Properties...", "Copy Port Settings...",
+                    "Renumber Ports...", "Help", "Zelkor Wave 2 Port 1 (COM5)"});
+    t.Keys("M-r"); // the button's mnemonic opens its dialog
+    ASSERT_TRUE(t.WaitFor("Renumber Ports ")) << t.Screen();
+    ASSERT_TRUE(t.WaitFor("De-Select All")) << t.Screen();
+    ExpectWhole(t, {"Select All", "De-Select All", "Select Ports to Renumber", "OK", "Cancel",
+                    "skip renumbering a port", "NOTE: You may need"});
+    t.Keys("Escape");
+    ASSERT_TRUE(t.WaitForRow("De-Select All", -1)) << t.Screen();
+    // The focus is back on the button that opened it, and the key line says so.
+    ASSERT_TRUE(t.WaitFor("Enter Renumber Ports ")) << t.Screen();
+    t.Keys("Escape");
+    ASSERT_TRUE(t.WaitFor("EXIT 0")) << t.Screen();
+    EXPECT_EQ(ReadFile(registry_), original_);
+}
+
+TEST_F(TerminalSessionTest, APortsSheetAt80x24ShowsItsTextsAndTypingReplacesTheRate) {
+    const fs::path recording = dir_ / "session.ui";
+    {
+        Terminal t("port80");
+        t.Start(Linvane() + " props COM5 --record '" + recording.string() + "'", "screen", kCols,
+                kLines);
+        ASSERT_TRUE(t.WaitFor(kPortSheet)) << t.Screen();
+        ExpectWhole(t, {"Bits per second:", "Restore Defaults", "Advanced...", "< OK >",
+                        "[ Cancel ]", "[ Apply ]"});
+        // Round the tab stops and back into the rate field: its text is selected, and
+        // typing replaces it.
+        t.Keys("Tab BTab 3 8 4 0 0");
+        ASSERT_TRUE(t.WaitFor("38400 ")) << t.Screen();
+        EXPECT_EQ(t.Screen().find("1920038400"), std::string::npos) << t.Screen();
+        t.Keys("Enter");
+        ASSERT_TRUE(t.WaitFor("EXIT 0")) << t.Screen();
+    }
+    EXPECT_NE(CommandOutput(Linvane() + " comm get COM5").find("BaudRate: 38400"),
+              std::string::npos)
+        << CommandOutput(Linvane() + " comm get COM5");
+    EXPECT_EQ(ReadFile(recording), "focus 1302\nfocus 1301\ntype 1301 \"38400\"\nok\n");
+}
+
+TEST_F(TerminalSessionTest, F1ShowsTheTopicsTextAndEscReturnsToTheSheet) {
+    Terminal t("help80");
+    t.Start(Linvane() + " props COM5", "screen", kCols, kLines);
+    ASSERT_TRUE(t.WaitFor(kPortSheet)) << t.Screen();
+    t.Keys("F1");
+    ASSERT_TRUE(t.WaitFor("This page sets how the serial port")) << t.Screen();
+    EXPECT_NE(t.Find(" Port Settings ").first, -1) << t.Screen(); // titled with the topic
+    t.Keys("Escape");
+    ASSERT_TRUE(t.WaitForRow("This page sets how the serial port", -1)) << t.Screen();
+    ASSERT_TRUE(t.WaitFor(kPortSheet)) << t.Screen();
+    t.Keys("Escape");
+    ASSERT_TRUE(t.WaitFor("EXIT 0")) << t.Screen();
+    EXPECT_EQ(ReadFile(registry_), original_);
+}
+
+TEST_F(TerminalSessionTest, SpaceTogglesTheRowTheCaretMarksInCopyPortSettings) {
+    Terminal t("copy80");
+    t.Start(Linvane() + " props 0000", "screen", kCols, kLines);
+    ASSERT_TRUE(t.WaitFor("Device Configuration")) << t.Screen();
+    t.Keys("M-c");
+    ASSERT_TRUE(t.WaitFor("De-Select All")) << t.Screen();
+    // Tab to the list of target ports: the caret mark is on its first row (the adapter),
+    // Down moves it to the first port, and Space toggles that row.
+    t.Keys("Tab");
+    ASSERT_TRUE(t.WaitFor("◂")) << t.Screen();
+    EXPECT_EQ(t.Find("◂").first, t.Find("Zelkor Wave 2 ").first) << t.Screen();
+    const int port = t.Find("Zelkor Wave 2 Port 1").first;
+    t.Keys("Down");
+    ASSERT_TRUE(t.WaitForRow("◂", port)) << t.Screen();
+    auto reversed = [&] {
+        std::istringstream lines(t.ScreenWithAttributes());
+        std::string line;
+        for (int row = 0; std::getline(lines, line); ++row)
+            if (row == port)
+                return line.find("\033[7m") != std::string::npos ||
+                       line.find(";7m") != std::string::npos;
+        return false;
+    };
+    EXPECT_FALSE(reversed()) << t.ScreenWithAttributes();
+    t.Keys("Space");
+    bool shown = false;
+    for (int i = 0; i < 100 && !(shown = reversed()); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(shown) << t.ScreenWithAttributes();
+    EXPECT_EQ(t.Find("◂").first, port);
+    t.Keys("Escape");
+    ASSERT_TRUE(t.WaitForRow("De-Select All", -1)) << t.Screen();
+    t.Keys("Escape");
+    ASSERT_TRUE(t.WaitFor("EXIT 0")) << t.Screen();
+    EXPECT_EQ(ReadFile(registry_), original_);
+}
+
+TEST_F(TerminalSessionTest, LinvaneAloneOpensTheHomeScreenAt80By24) {
+    const fs::path recording = dir_ / "manager.ui";
+    Terminal t("manager");
+    t.Start(Linvane() + " manager --record '" + recording.string() + "'", "screen", kCols, kLines);
+    ASSERT_TRUE(t.WaitFor("Zelkor Linvane Devices")) << t.Screen();
+    ASSERT_TRUE(t.WaitFor("Other ports")) << t.Screen();
+    for (const char* text : {"Zelkor Wave 2", "Port 1 (COM5)", "(COM1)", "Properties...",
+                             "Add Adapter...", "Check...", "Close"})
+        EXPECT_NE(t.Find(text).first, -1) << text << "\n" << t.Screen();
+    t.Keys("Down"); // the adapter's first port
+    t.Keys("Escape");
+    ASSERT_TRUE(t.WaitFor("EXIT 0")) << t.Screen();
+    EXPECT_EQ(ReadFile(registry_), original_);
+    EXPECT_NE(ReadFile(recording).find("key 1001 down"), std::string::npos) << ReadFile(recording);
+
+    // No command: a person is at the terminal, so the home screen opens.
+    Terminal bare("bare");
+    bare.Start(Linvane(), "screen", kCols, kLines);
+    ASSERT_TRUE(bare.WaitFor("Zelkor Linvane Devices")) << bare.Screen();
+    bare.Keys("Escape");
+    EXPECT_TRUE(bare.WaitFor("EXIT 0")) << bare.Screen();
+}
+
 } // namespace
+
+// The home screen saves each completed action at once: Ctrl-C after a Remove keeps the
+// removal. A file another command changed meanwhile is not overwritten: a message box
+// says so and the command ends with status 1.
+TEST_F(TerminalSessionTest, TheHomeScreenSavesEachActionAtOnceUnlessTheFileChangedMeanwhile) {
+    struct Case {
+        const char* name;
+        bool changedMeanwhile;
+        const char* exit;
+    };
+    for (const Case& c : {Case{"removed", false, "EXIT 130"}, Case{"refused", true, "EXIT 1"}}) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(registry_, std::ios::binary) << original_;
+        Terminal t(c.name);
+        t.Start(Linvane() + " manager", "screen", kCols, kLines);
+        ASSERT_TRUE(t.WaitFor("Other ports")) << t.Screen();
+        std::string expected;
+        if (c.changedMeanwhile) {
+            int status = -1;
+            CommandOutput(Linvane() + " comm set COM6 --baud 300", &status);
+            ASSERT_EQ(status, 0);
+            expected = ReadFile(registry_);
+        }
+        t.Keys("M-r"); // Remove, on the adapter's row that is selected first
+        ASSERT_TRUE(t.WaitFor("and its 2 ports?")) << t.Screen();
+        t.Keys("Enter"); // Yes
+        if (c.changedMeanwhile) {
+            ASSERT_TRUE(t.WaitFor("Not Saved")) << t.Screen();
+            EXPECT_NE(t.Screen().find("another command since it was loaded"), std::string::npos)
+                << t.Screen();
+            t.Keys("Enter"); // answers the box
+            ASSERT_TRUE(t.WaitForRow("Not Saved", -1)) << t.Screen();
+            t.Keys("Escape");
+        } else {
+            ASSERT_TRUE(t.WaitForRow("Zelkor Wave 2", -1)) << t.Screen();
+            EXPECT_EQ(ReadFile(registry_).find("ZelkorLinvane\\0000]"), std::string::npos);
+            t.Keys("C-c");
+        }
+        ASSERT_TRUE(t.WaitFor(c.exit)) << t.Screen();
+        if (c.changedMeanwhile) {
+            EXPECT_NE(t.Joined().find("linvane: registry not saved: " + registry_.string() +
+                                      " was changed by another command"),
+                      std::string::npos)
+                << t.Joined();
+            EXPECT_EQ(ReadFile(registry_), expected);
+        } else {
+            const std::string list = CommandOutput(Linvane() + " list");
+            EXPECT_EQ(list.find("Zelkor Wave 2"), std::string::npos) << list;
+            EXPECT_NE(list.find("COM1"), std::string::npos) << list;
+        }
+    }
+}

@@ -41,6 +41,9 @@ void ScratchFolderTest::SetUp() {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     registry_ = dir_ / "registry.reg";
+    // The program refuses a registry file it is pointed at that does not exist: each test
+    // starts from the built-in default, as `linvane reg init` writes it.
+    fs::copy_file(fs::path(LINV_SOURCE_DIR) / "tools/linvane/default.reg", registry_);
 }
 
 void ScratchFolderTest::TearDown() {

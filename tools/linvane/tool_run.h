@@ -22,8 +22,8 @@ std::string ReadFile(const std::filesystem::path& path);
 // when given (-1 when it did not exit normally or could not be started).
 std::string CommandOutput(const std::string& cmd, int* status = nullptr);
 
-// A test with a scratch folder of its own, removed afterwards, and the path of a registry
-// file in it (not yet made).
+// A test with a scratch folder of its own, removed afterwards, and a registry file in it
+// that holds the built-in default.
 class ScratchFolderTest : public ::testing::Test {
   protected:
     void SetUp() override;

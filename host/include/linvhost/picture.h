@@ -6,6 +6,7 @@
 #include "linvhost/window.h"
 
 #include <string>
+#include <vector>
 
 namespace linvhost::paint {
 
@@ -17,6 +18,18 @@ draw::Surface DrawWindow(HWND window);
 draw::Surface DrawMessageBox(const std::string& caption, const std::string& text, UINT flags);
 // The cell height of the font dialogs and message boxes use when they name none.
 int32_t DialogFontHeight();
+
+// A text wider than the room its control gives it in a picture.
+struct Cut {
+    int id = 0;         // the control
+    std::string text;   // as shown (without mnemonic marks)
+    int32_t needed = 0; // pixels the text takes (a list row: from the row's left edge)
+    int32_t room = 0;   // pixels it has
+};
+// The texts cut in a picture of a dialog or sheet (its active page and its own buttons):
+// control texts, drop-down entries, list rows (owner-drawn rows as their owners draw
+// them, every row, in view or not). Owners of owner-drawn lists draw, so their code runs.
+std::vector<Cut> CutTexts(HWND window);
 
 // Writes a surface as a PNG file (8-bit RGB). The file appears whole or not at all.
 // Returns "" on success, else the reason ("cannot write /x/y.png: No such file or

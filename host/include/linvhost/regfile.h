@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -101,43 +102,88 @@ bool WriteFileAtomic(
     const std::function<bool(const PieceWriter& write, std::string& error)>& produce,
     std::string& error);
 
-// A registry file held for one command. Open takes an exclusive lock on "<path>.lock"
-// (waiting for another command to finish), removes what interrupted saves left behind
-// ("<path>.tmp.*"), creates the file (and its missing folders) from `defaultText` when it
-// does not exist, and loads it into the store, replacing the store's content. A file that
-// does not parse is refused and never overwritten; the store is then left as it was. The
-// lock is held until destruction. It is an flock on an open file description of its own: a
-// second Open of the same path in the same process waits too (on one thread: forever), so
-// a process holds one session per registry at a time. The lock's descriptor is
-// close-on-exec; a child forked without exec shares the lock until it closes its copy
-// (destroying its copy of the session does).
+// A registry file held for one command, in one of three ways:
+// - readWrite: Open takes an exclusive lock on "<path>.lock" and holds it until
+//   destruction, so that two read-change-write commands never overwrite each other.
+// - readOnly: Open loads the file as it is, without the lock, and creates nothing; Save
+//   fails when the store was changed. The file is replaced by an atomic rename, so a reader
+//   always sees an old or a new whole file.
+// - edit: for a session that waits for a person. Open loads the file without the lock and
+//   notes what it loaded (size, modification time and a hash of its bytes); each Save takes
+//   the lock, checks that the file is still the one loaded (else refuses: nothing is
+//   overwritten), saves, notes the new file and lets the lock go.
+// A writer that finds the lock held waits; after a second it calls `onWait` with the
+// description that the holder wrote into the lock file ("process 1234: linvane ..."), and
+// it gives up after `waitSeconds` when that is not negative, or as soon as `stopWaiting`
+// says so. While it holds the lock, a session writes its process id and `holder` into the
+// lock file. A writer removes what interrupted saves left behind ("<path>.tmp.*") under
+// the lock. A file that does not parse is refused and never overwritten; the store is then
+// left as it was. The lock is an flock on an open file description of its own: a second
+// readWrite Open of the same path in the same process waits too, so a process holds one
+// writing session per registry at a time. The lock's descriptor is close-on-exec; a child
+// forked without exec shares the lock until it closes its copy (destroying its copy of the
+// session does).
 //
-// A session opened for reading takes a shared lock for the length of the load only (an
-// exclusive one if it must create the file): commands that only read never wait for each
-// other, and wait for a writer no longer than its command. It never saves: Save fails
-// when the store was changed.
-enum class Access { readWrite, readOnly };
+// A missing file, with Missing::useDefault: a readWrite session creates it (and its missing
+// folders) from `defaultText`; readOnly and edit sessions load `defaultText` and create
+// nothing (an edit session's first save writes the file, if no other command made it
+// meanwhile). With Missing::refuse a missing file or folder is an error naming the path,
+// and nothing is created.
+//
+// A readWrite or edit session refuses an existing file that this user may not write (its
+// mode, the file system), before anything is loaded.
+enum class Access { readWrite, readOnly, edit };
+enum class Missing { useDefault, refuse };
+
+struct OpenOptions {
+    Access access = Access::readWrite;
+    Missing missing = Missing::useDefault;
+    std::string holder; // who holds the lock, for the lock file: e.g. the command line
+    std::function<void(const std::string& holder)> onWait; // once, after a second of waiting
+    double waitSeconds = -1;                               // negative: as long as it takes
+    std::function<bool()> stopWaiting;                     // polled while waiting
+};
 
 class RegistrySession {
   public:
     static std::unique_ptr<RegistrySession> Open(const std::string& path,
                                                  std::string_view defaultText, std::string& error,
+                                                 const OpenOptions& options);
+    static std::unique_ptr<RegistrySession> Open(const std::string& path,
+                                                 std::string_view defaultText, std::string& error,
                                                  Access access = Access::readWrite);
-    // Saves the store atomically when it changed since Open; true when nothing needed
-    // saving or the save succeeded.
+    // Saves the store atomically when it changed since Open or the last save; true when
+    // nothing needed saving or the save succeeded.
     bool Save(std::string& error);
+    // True when the store holds changes that are not saved.
+    bool Unsaved() const;
     const std::string& Path() const { return path_; }
     ~RegistrySession();
 
     RegistrySession(const RegistrySession&) = delete;
     RegistrySession& operator=(const RegistrySession&) = delete;
 
+    // What a session knows of the file it loaded or saved last.
+    struct FileState {
+        bool exists = false;
+        long long size = 0;
+        long long modifiedNs = 0;
+        uint64_t hash = 0;
+        bool operator==(const FileState&) const = default;
+    };
+
   private:
     RegistrySession() = default;
+    bool TakeLock(std::string& error);
     std::string path_;
     int lockFd_ = -1;
-    Access access_ = Access::readWrite;
+    OpenOptions options_;
+    FileState loaded_;
     unsigned long long loadedChanges_ = 0;
 };
+
+// The description that the holder of "<path>.lock" wrote into it ("process 1234: linvane
+// comm set COM5 --baud 9600"); "another process" when it names no running process.
+std::string LockHolder(const std::string& lockPath);
 
 } // namespace linvhost::regdisk

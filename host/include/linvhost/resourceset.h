@@ -70,6 +70,11 @@ struct ResourceSet {
     bool operator==(const ResourceSet&) const = default;
 };
 
+// The running program as a module: the resources its own file carries (a program links
+// them in as a library does, with linv_add_resources). The handle lives as long as the
+// program.
+HINSTANCE ProgramModule();
+
 // The module's resources (loaded from its image on first use); null for an unknown handle,
 // an empty set for a module whose file carries no readable resources.
 const ResourceSet* Resources(HINSTANCE hinst);

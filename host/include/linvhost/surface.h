@@ -47,6 +47,13 @@ struct FontMetrics {
     int32_t aveCharWidth = 0, maxCharWidth = 0;
 };
 
+// The sans-serif families texts are drawn in, in order of preference: the first one
+// fontconfig has is used (LINVANE_FONT, when set, names one to try first). Every drawing
+// user (pictures, windows on a desktop) reads this one list.
+std::vector<std::string> FaceFamilies();
+// The family in use; "" when none is found (metrics are then estimated, texts not drawn).
+std::string FaceFamily();
+
 // Fonts are given by their cell height in pixels (TEXTMETRIC's tmHeight) and weight.
 FontMetrics MetricsOf(int32_t cellHeight, bool bold = false);
 // The cell height of the font whose em (character height) is `em` pixels.

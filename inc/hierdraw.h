@@ -1,6 +1,7 @@
-// Drawing of the adapter's port lists as a small tree: the adapter as the root row, its
-// ports indented below it, each row with a picture cut from a bitmap strip, solid
-// connecting lines and its text in the colours of its state.
+// Drawing of device lists as a small tree (the adapter's port lists of the provider's
+// pages, the tool's list of installed devices): a root row, the rows below it indented,
+// each row with a picture cut from a bitmap strip, solid connecting lines and its text in
+// the colours of its state.
 //
 // Each view that owns such a list embeds one `_HierDrawStruct` (zero when the view is
 // made), calls HierDraw_DrawInit when its dialog is set up, HierDraw_DrawSetTextHeight
