@@ -22,7 +22,8 @@ set_target_properties(${linv_installed_libraries} PROPERTIES INSTALL_RPATH "$ORI
 install(TARGETS linvane RUNTIME DESTINATION bin)
 install(TARGETS ${linv_installed_libraries} LIBRARY DESTINATION ${LINV_INSTALL_LIBDIR})
 install(FILES help/zelnet.hlp DESTINATION ${LINV_INSTALL_DATADIR})
-install(FILES README.md docs/ui-script.md docs/resources.md examples/zelkor-wave2.reg
+install(FILES README.md docs/ui-script.md docs/resources.md docs/site-file.md
+              examples/zelkor-wave2.reg examples/site-playbook.yml
         DESTINATION ${LINV_INSTALL_DOCDIR})
 
 add_test(NAME linvane_install_test

@@ -18,8 +18,9 @@ prefix=$scratch/moved
 
 for file in bin/linvane lib/linvane/liblinvhost.so lib/linvane/liblinvprop.so \
     lib/linvane/liblinvinst.so share/linvane/zelnet.hlp share/man/man1/linvane.1.gz \
-    share/man/man5/linvane-ui-script.5.gz share/bash-completion/completions/linvane \
-    share/doc/linvane/README.md share/doc/linvane/ui-script.md; do
+    share/man/man5/linvane-ui-script.5.gz share/man/man5/linvane-site.5.gz \
+    share/bash-completion/completions/linvane share/doc/linvane/README.md \
+    share/doc/linvane/ui-script.md share/doc/linvane/site-file.md; do
     [ -f "$prefix/$file" ] || fail "$file is not installed"
 done
 [ -x "$prefix/bin/linvane" ] || fail "bin/linvane is not executable"

@@ -59,6 +59,10 @@ cases=(
     "linvane doctor --f|--fix"
     "linvane m|manager models"
     "linvane manager --|--help --record --scale --script --ui"
+    "linvane site |apply export plan"
+    "linvane site plan --|--help --json --prune"
+    "linvane site apply ports.r|ports.reg"
+    "linvane site apply x.yml --|--dry-run --help --prune"
 )
 for row in "${cases[@]}"; do
     line=${row%%|*} expected=${row#*|}

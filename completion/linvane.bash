@@ -62,7 +62,7 @@ _linvane() {
     # its options, and candidates for its first argument (words, and file names).
     local command=${words[0]-} options= candidates= files=
     local -a arguments=("${words[@]:1}")
-    if [[ $command == reg || $command == comm ]]; then
+    if [[ $command == reg || $command == comm || $command == site ]]; then
         command+=" ${words[1]-}"
         arguments=("${words[@]:2}")
     fi
@@ -71,9 +71,13 @@ _linvane() {
     case $command in
         "")
             options="--registry --wait --version"
-            candidates="reg comm models install remove list props manager resources doctor" ;;
+            candidates="reg comm models install remove list props manager resources doctor site" ;;
         "reg ") candidates="export import init show" ;;
         "comm ") candidates="get set dialog" ;;
+        "site ") candidates="export plan apply" ;;
+        "site export") options="-o --output" ;;
+        "site plan") options="--prune --json" files=$first ;;
+        "site apply") options="--prune --dry-run" files=$first ;;
         models | "reg show" | "reg init") ;;
         install)
             options="--ip --tcp-port --script --record --json --ui --scale"

@@ -6,6 +6,8 @@ packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libcl
           nlohmann-json3-dev binutils libfreetype-dev libfontconfig-dev libpng-dev
           fonts-dejavu-core fonts-liberation2 libncurses-dev tmux # faces: pictures, fontfit.sh
           libsdl2-dev xvfb xdotool imagemagick # the desktop user; its tests under Xvfb
+          libyaml-cpp-dev # the site files
+          ansible-core # the site file's example playbook is tested with it
           clang libclang-rt-dev # clang and its libFuzzer runtime: scripts/fuzz.sh
           dpkg-dev file man-db groff-base) # the package (CPack, dpkg-shlibdeps), man pages
 missing=()

@@ -3,6 +3,7 @@
 // points.
 #include "commands.h"
 #include "interrupt.h"
+#include "line_words.h"
 #include "script.h"
 
 #include "commcfg.h"
@@ -139,30 +140,10 @@ bool ParseDcbHex(const std::string& text, _WIN32DCB& dcb) {
     return true;
 }
 
-// The options' words for the lists' choices, in the order the help shows them.
-using Words = std::vector<std::pair<std::string, uint32_t>>;
-const Words kParityWords = {{"none", kParityNone},
-                            {"odd", kParityOdd},
-                            {"even", kParityEven},
-                            {"mark", kParityMark},
-                            {"space", kParitySpace}};
-const Words kStopBitsWords = {
-    {"1", kStopBitsOne}, {"1.5", kStopBitsOneAndHalf}, {"2", kStopBitsTwo}};
-const Words kFlowWords = {
-    {"none", kFlowNone}, {"xonxoff", kFlowXonXoff}, {"hardware", kFlowHardware}};
-
-std::vector<std::string> Names(const Words& words) {
-    std::vector<std::string> names;
-    for (const auto& [word, value] : words)
-        names.push_back(word);
-    return names;
-}
-
 // The choice of a word the option's check has accepted.
-uint32_t ChoiceOf(const Words& words, const std::string& word) {
-    for (const auto& [w, value] : words)
-        if (w == word)
-            return value;
+uint32_t ChoiceOf(const LineWords& words, const std::string& word) {
+    if (auto choice = ChoiceOfWord(words, word))
+        return *choice;
     throw std::logic_error("unchecked option word " + word);
 }
 

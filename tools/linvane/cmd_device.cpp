@@ -39,25 +39,7 @@ struct InstallArgs {
 // The answers to the address prompt when no script is given: the typed address and port,
 // or, without them, OK on what the prompt offers.
 std::string PromptScript(const InstallArgs& a) {
-    namespace script = linvhost::script;
-    using script::Arg;
-    using script::Verb;
-    auto type = [](int32_t box, uint32_t number) {
-        return script::Write(
-                   {Verb::Type, {Arg::OfNumber(box), Arg::OfText(std::to_string(number))}}) +
-               "\n";
-    };
-    std::string s = script::Comment("answers to the address prompt, from the command line") + "\n";
-    if (a.ip) {
-        uint32_t ip = *ParseIpAddress(*a.ip);
-        const int32_t boxes[4] = {kDP_Ctrl_IpOctet1, kDP_Ctrl_IpOctet2, kDP_Ctrl_IpOctet3,
-                                  kDP_Ctrl_IpOctet4};
-        for (int i = 0; i < 4; ++i)
-            s += type(boxes[i], ip >> (24 - 8 * i) & 0xFF);
-    }
-    if (a.tcpPort)
-        s += type(kDP_Ctrl_TcpPort, *a.tcpPort);
-    return s + script::Write({Verb::Ok, {}}) + "\n";
+    return AddressPromptAnswers(a.ip ? ParseIpAddress(*a.ip) : std::nullopt, a.tcpPort);
 }
 
 std::string NextInstance() {
@@ -120,6 +102,27 @@ int RunRemove(Context& ctx, const std::string& arg) {
 }
 
 } // namespace
+
+std::string AddressPromptAnswers(std::optional<uint32_t> ip, std::optional<uint32_t> tcpPort) {
+    namespace script = linvhost::script;
+    using script::Arg;
+    using script::Verb;
+    auto type = [](int32_t box, uint32_t number) {
+        return script::Write(
+                   {Verb::Type, {Arg::OfNumber(box), Arg::OfText(std::to_string(number))}}) +
+               "\n";
+    };
+    std::string s = script::Comment("answers to the address prompt") + "\n";
+    if (ip) {
+        const int32_t boxes[4] = {kDP_Ctrl_IpOctet1, kDP_Ctrl_IpOctet2, kDP_Ctrl_IpOctet3,
+                                  kDP_Ctrl_IpOctet4};
+        for (int i = 0; i < 4; ++i)
+            s += type(boxes[i], *ip >> (24 - 8 * i) & 0xFF);
+    }
+    if (tcpPort)
+        s += type(kDP_Ctrl_TcpPort, *tcpPort);
+    return s + script::Write({Verb::Ok, {}}) + "\n";
+}
 
 InstallOutcome InstallAdapter(Context& ctx, const ModelEntry& model, std::string& path) {
     auto classInstall = reinterpret_cast<ClassInstallProc>(ctx.InstallerEntry("CLASSINSTALL"));

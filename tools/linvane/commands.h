@@ -14,6 +14,7 @@ void AddDeviceCommands(CLI::App& app, Context& ctx);
 void AddPropsCommands(CLI::App& app, Context& ctx);
 void AddResourcesCommands(CLI::App& app, Context& ctx);
 void AddDoctorCommand(CLI::App& app, Context& ctx);
+void AddSiteCommands(CLI::App& app, Context& ctx);
 void AddManagerCommand(CLI::App& app, Context& ctx);
 
 // Whether a person is there to work the home screen (a terminal): `linvane` with no

@@ -9,6 +9,7 @@
 #include "context.h"
 #include "inventory.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -30,6 +31,10 @@ enum class SheetOutcome {
 // runs the sheet of the pages it gave, titled by the device's friendly name, else its
 // description, else its key.
 SheetOutcome ShowDeviceSheet(Context& ctx, const DeviceRef& device);
+
+// The UI script that answers the class installer's address prompt: types the address (in
+// host order) and the TCP port that are given, then presses OK on what it then shows.
+std::string AddressPromptAnswers(std::optional<uint32_t> ip, std::optional<uint32_t> tcpPort);
 
 enum class InstallOutcome {
     installed,

@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
     linvane::AddResourcesCommands(app, ctx);
     linvane::AddDoctorCommand(app, ctx);
     linvane::AddManagerCommand(app, ctx);
+    linvane::AddSiteCommands(app, ctx);
 
     try {
         app.parse(argc, argv);

@@ -100,13 +100,21 @@ TEST_F(RegistryRobustnessTest, AKilledCommandLeavesTheOldOrTheNewFile) {
     ASSERT_EQ(Run({"reg", "import", bulk.string()}), 0) << Errors();
     ASSERT_EQ(Run({"install", "ZelkorWave2", "--ip", "10.0.0.1"}), 0) << Errors();
 
-    // The changing commands in turn: an installation, a comm configuration, an import.
+    // The changing commands in turn: an installation, a comm configuration, an import, a
+    // site file applied.
     auto command = [&](int round) -> std::vector<std::string> {
-        switch (round % 3) {
+        switch (round % 4) {
         case 0:
             return {"install", "ZelkorWave2", "--ip", "10.0.1." + std::to_string(round)};
         case 1:
             return {"comm", "set", "COM5", "--baud", std::to_string(1200 * (1 + round))};
+        case 3: {
+            const fs::path file = dir_ / ("round" + std::to_string(round) + ".yaml");
+            std::ofstream(file) << "adapters:\n  - model: ZelkorWave2\n    address: 10.0.0.1\n"
+                                << "    description: Round " << round << "\n"
+                                << "    ports: [{port: 2, baud: " << 1200 * (1 + round) << "}]\n";
+            return {"site", "apply", file.string()};
+        }
         default: {
             const fs::path file = dir_ / ("round" + std::to_string(round) + ".reg");
             std::ofstream(file) << "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Round\\" << round
@@ -201,12 +209,16 @@ TEST_F(RegistryRobustnessTest, ReadersNeverWaitAndWaitingWritersSayForWhom) {
     const std::string holder = std::to_string(::getpid()) + " linvane props COM5\n";
     ASSERT_EQ(::write(fd, holder.data(), holder.size()), ssize_t(holder.size()));
     const std::string before = ReadFile(registry_);
+    const std::string site = (dir_ / "site.yaml").string();
+    std::ofstream(site) << "adapters:\n  - {model: ZelkorWave2, address: 10.0.0.9}\n";
     int status = -1;
     for (std::vector<std::string> read : {std::vector<std::string>{"reg", "show", "Hardware"},
                                           {"reg", "export"},
                                           {"list"},
                                           {"comm", "get", "COM1"},
-                                          {"doctor"}}) {
+                                          {"doctor"},
+                                          {"site", "export"},
+                                          {"site", "apply", "--dry-run", site}}) {
         SCOPED_TRACE(read.front() + " " + read.back());
         EXPECT_TRUE(WaitWithin(Start(registry_, read), std::chrono::seconds(5), status));
         EXPECT_EQ(status, 0) << Errors();
@@ -220,6 +232,14 @@ TEST_F(RegistryRobustnessTest, ReadersNeverWaitAndWaitingWritersSayForWhom) {
                             std::to_string(::getpid()) +
                             " (linvane props COM5); gave up waiting after 1.5 s\n");
     EXPECT_EQ(Output(), "");
+    // A site plan reads too (its status 3: the file's adapter would be installed); a site
+    // apply changes the file, so it waits like any writer.
+    EXPECT_TRUE(
+        WaitWithin(Start(registry_, {"site", "plan", site}), std::chrono::seconds(5), status));
+    EXPECT_EQ(status, 3) << Errors();
+    EXPECT_EQ(Run({"--wait", "0.5", "site", "apply", site}), 1);
+    EXPECT_NE(Errors().find("gave up waiting after 0.5 s"), std::string::npos) << Errors();
+    EXPECT_EQ(ReadFile(registry_), before);
 
     pid_t writer = Start(registry_, {"comm", "set", "COM1", "--baud", "19200"});
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));

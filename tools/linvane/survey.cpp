@@ -16,15 +16,8 @@ std::string Text(const reg::Key& key, const char* name) {
     return reg::ReadString(key, name).value_or(std::string());
 }
 
-// A little-endian number of up to 4 bytes, or nullopt.
 std::optional<uint32_t> Number(const reg::Key& key, const char* name) {
-    const reg::Value* v = reg::FindValue(key, name);
-    if (!v || v->data.empty() || v->data.size() > 4)
-        return std::nullopt;
-    uint32_t n = 0;
-    for (size_t i = v->data.size(); i-- > 0;)
-        n = n << 8 | v->data[i];
-    return n;
+    return NumberValue(key, name);
 }
 
 // The survey under construction, with the indices the walk looks things up in.
@@ -140,6 +133,16 @@ class Surveyor {
 };
 
 } // namespace
+
+std::optional<uint32_t> NumberValue(const reg::Key& key, const char* name) {
+    const reg::Value* v = reg::FindValue(key, name);
+    if (!v || v->data.empty() || v->data.size() > 4)
+        return std::nullopt;
+    uint32_t n = 0;
+    for (size_t i = v->data.size(); i-- > 0;)
+        n = n << 8 | v->data[i];
+    return n;
+}
 
 std::string FoldedName(std::string_view name) {
     std::string out(name);

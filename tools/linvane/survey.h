@@ -87,6 +87,10 @@ struct Survey {
 // The whole installation.
 Survey TakeSurvey();
 
+// A value read as the libraries read their numbers: little-endian, of up to 4 bytes; or
+// nullopt.
+std::optional<uint32_t> NumberValue(const linvhost::reg::Key& key, const char* name);
+
 // A name folded as the registry compares names (ASCII letters without regard to case):
 // the key of the survey's lookups, and of anything matched against its names.
 std::string FoldedName(std::string_view name);
