@@ -116,12 +116,10 @@ DcbOfPort CommApiDcb(Context& ctx) {
 bool ApplySite(Context& ctx, const SiteFile& site, bool prune, std::ostream& out) {
     SitePlan plan;
     std::string error;
-    {
-        const Survey survey = TakeSurvey();
-        if (!MakeSitePlan(site, survey, CommApiDcb(ctx), prune, plan, error)) {
-            std::cerr << "linvane: " << error << "\n";
-            return false;
-        }
+    std::optional<Survey> survey = TakeSurvey();
+    if (!MakeSitePlan(site, *survey, CommApiDcb(ctx), prune, plan, error)) {
+        std::cerr << "linvane: " << error << "\n";
+        return false;
     }
     if (plan.changes.empty()) {
         out << "nothing to change\n";
@@ -129,6 +127,14 @@ bool ApplySite(Context& ctx, const SiteFile& site, bool prune, std::ostream& out
     }
     PrintPlan(plan, out);
 
+    // Removals and installs change the registry: the survey and the plan are taken again
+    // after them. Without them, the first ones still hold.
+    bool changesDevices = false;
+    for (const SiteChange& c : plan.changes)
+        changesDevices = changesDevices || c.kind == ChangeKind::RemoveAdapter ||
+                         c.kind == ChangeKind::InstallAdapter;
+    if (changesDevices)
+        survey.reset();
     for (const SiteChange& c : plan.changes)
         if (c.kind == ChangeKind::RemoveAdapter && !RemoveAdapter(ctx, c.path))
             return false;
@@ -152,14 +158,16 @@ bool ApplySite(Context& ctx, const SiteFile& site, bool prune, std::ostream& out
     }
 
     // What is installed now, planned again: the new adapters are found by their address.
-    const Survey survey = TakeSurvey();
-    SitePlan now;
-    if (!MakeSitePlan(site, survey, CommApiDcb(ctx), false, now, error)) {
-        std::cerr << "linvane: " << error << "\n";
-        return false;
+    SitePlan now = plan;
+    if (!survey) {
+        survey = TakeSurvey();
+        if (!MakeSitePlan(site, *survey, CommApiDcb(ctx), false, now, error)) {
+            std::cerr << "linvane: " << error << "\n";
+            return false;
+        }
     }
     std::map<uint32_t, int> holders;
-    for (const auto& [com, list] : survey.holders)
+    for (const auto& [com, list] : survey->holders)
         holders[com] = int(list.size());
 
     std::map<size_t, std::vector<SiteChange>> sheets;
@@ -179,19 +187,19 @@ bool ApplySite(Context& ctx, const SiteFile& site, bool prune, std::ostream& out
     }
     // The ports of each adapter with its sheet's changes, and their names afterwards.
     std::map<std::string, const SurveyAdapter*> adapters;
-    for (const SurveyAdapter& a : survey.adapters)
+    for (const SurveyAdapter& a : survey->adapters)
         adapters[a.path] = &a;
     std::map<std::pair<size_t, uint32_t>, std::string> names; // (adapter, port) -> name
     for (size_t f = 0; f < site.adapters.size(); ++f) {
         const SurveyAdapter* a = adapters.at(now.found[f]);
         for (const auto& [child, index] : a->ports)
-            names[{f, child + 1}] = survey.ports[index].portName;
+            names[{f, child + 1}] = survey->ports[index].portName;
     }
     for (const auto& [f, changes] : sheets) {
         const SurveyAdapter* a = adapters.at(now.found[f]);
         std::vector<SheetPort> ports;
         for (const auto& [child, index] : a->ports)
-            ports.push_back({child + 1, survey.ports[index].com});
+            ports.push_back({child + 1, survey->ports[index].com});
         std::set<uint32_t> held;
         for (const auto& [com, count] : holders)
             if (count > 0)
@@ -207,7 +215,7 @@ bool ApplySite(Context& ctx, const SiteFile& site, bool prune, std::ostream& out
         for (const SiteChange& c : changes) {
             if (c.kind != ChangeKind::ComName)
                 continue;
-            const uint32_t old = survey.ports[a->ports.at(c.port - 1)].com;
+            const uint32_t old = survey->ports[a->ports.at(c.port - 1)].com;
             if (old != kNoComnum)
                 --holders[old];
             ++holders[c.number];

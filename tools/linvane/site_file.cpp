@@ -4,6 +4,7 @@
 #include "comholders.h"
 #include "line_words.h"
 #include "netaddress.h"
+#include "site_tree.h"
 #include "survey.h"
 
 #include <yaml-cpp/yaml.h>
@@ -25,19 +26,18 @@ struct SiteFault : std::runtime_error {
     SiteFault(SitePos p, const std::string& what) : std::runtime_error(what), pos(p) {}
 };
 
-SitePos PosOf(const YAML::Node& node) {
-    const YAML::Mark m = node.Mark();
-    return {m.line + 1, m.column + 1};
+SitePos PosOf(const SiteNode& node) {
+    return node.pos;
 }
 
-std::string Scalar(const YAML::Node& node, const std::string& key, const std::string& expected) {
+std::string Scalar(const SiteNode& node, const std::string& key, const std::string& expected) {
     if (!node.IsScalar())
         throw SiteFault(PosOf(node), "'" + key + "' must be " + expected);
-    return node.Scalar();
+    return node.text;
 }
 
 // Decimal digits only, within [low, high].
-uint32_t Number(const YAML::Node& node, const std::string& key, uint32_t low, uint32_t high) {
+uint32_t Number(const SiteNode& node, const std::string& key, uint32_t low, uint32_t high) {
     const std::string expected = "a number " + std::to_string(low) + ".." + std::to_string(high);
     const std::string text = Scalar(node, key, expected);
     uint64_t n = 0;
@@ -52,7 +52,7 @@ uint32_t Number(const YAML::Node& node, const std::string& key, uint32_t low, ui
     return uint32_t(n);
 }
 
-bool Bool(const YAML::Node& node, const std::string& key) {
+bool Bool(const SiteNode& node, const std::string& key) {
     const std::string text = Scalar(node, key, "true or false");
     if (text == "true")
         return true;
@@ -61,7 +61,7 @@ bool Bool(const YAML::Node& node, const std::string& key) {
     throw SiteFault(PosOf(node), "'" + key + "' must be true or false, not '" + text + "'");
 }
 
-uint32_t Word(const YAML::Node& node, const std::string& key, const LineWords& words) {
+uint32_t Word(const SiteNode& node, const std::string& key, const LineWords& words) {
     std::string expected;
     for (const std::string& w : Names(words))
         expected += (expected.empty() ? "" : ", ") + w;
@@ -72,19 +72,18 @@ uint32_t Word(const YAML::Node& node, const std::string& key, const LineWords& w
                     "'" + key + "' must be one of " + expected + ", not '" + text + "'");
 }
 
-template <class T> SiteValue<T> At(const YAML::Node& node, T value) {
+template <class T> SiteValue<T> At(const SiteNode& node, T value) {
     return SiteValue<T>{std::move(value), PosOf(node)};
 }
 
 // Calls `take` for each key of a mapping; a key none of `known` names is refused.
-void ForEachKey(const YAML::Node& map, const std::string& what,
-                const std::vector<std::string>& known,
-                const std::function<void(const std::string&, const YAML::Node&)>& take) {
+void ForEachKey(const SiteNode& map, const std::string& what, const std::vector<std::string>& known,
+                const std::function<void(const std::string&, const SiteNode&)>& take) {
     if (!map.IsMap())
         throw SiteFault(PosOf(map), what + " must be a mapping of keys to values");
     std::set<std::string> seen;
-    for (const auto& item : map) {
-        const std::string key = item.first.IsScalar() ? item.first.Scalar() : "";
+    for (const auto& item : map.map) {
+        const std::string key = item.first.IsScalar() ? item.first.text : "";
         if (std::find(known.begin(), known.end(), key) == known.end()) {
             std::string list;
             for (const std::string& k : known)
@@ -99,7 +98,7 @@ void ForEachKey(const YAML::Node& map, const std::string& what,
 }
 
 // "COMn" (any case) with n from 1.
-uint32_t ComName(const YAML::Node& node) {
+uint32_t ComName(const SiteNode& node) {
     const std::string text = Scalar(node, "name", "a COM name (COM1, COM2, ...)");
     uint64_t n = 0;
     bool ok = text.size() > 3 && text.size() <= 13 &&
@@ -116,15 +115,14 @@ uint32_t ComName(const YAML::Node& node) {
     return uint32_t(n);
 }
 
-SitePort ParsePort(const YAML::Node& node, const ModelEntry& model) {
+SitePort ParsePort(const SiteNode& node, const ModelEntry& model) {
     SitePort p;
     p.pos = PosOf(node);
-    std::optional<YAML::Node> aboveNode;
     bool hasPort = false;
     ForEachKey(node, "a port",
                {"port", "name", "allow-above-com256", "baud", "data-bits", "parity", "stop-bits",
                 "flow", "forced-baud", "write-immediately", "open-when-network-down"},
-               [&](const std::string& key, const YAML::Node& v) {
+               [&](const std::string& key, const SiteNode& v) {
                    if (key == "port") {
                        p.port = Number(v, key, 1, model.ports);
                        hasPort = true;
@@ -159,14 +157,14 @@ SitePort ParsePort(const YAML::Node& node, const ModelEntry& model) {
     return p;
 }
 
-SiteAdapter ParseAdapter(const YAML::Node& node) {
+SiteAdapter ParseAdapter(const SiteNode& node) {
     SiteAdapter a;
     a.pos = PosOf(node);
-    std::optional<YAML::Node> ports;
+    const SiteNode* ports = nullptr;
     bool hasModel = false;
     // The model first: a port's number is checked against its count.
-    if (node.IsMap() && node["model"]) {
-        const YAML::Node m = node["model"];
+    if (const SiteNode* found = node.IsMap() ? node.Find("model") : nullptr) {
+        const SiteNode& m = *found;
         const std::string text = Scalar(m, "model", "a model name (see linvane models)");
         auto model = FindModel(text);
         if (!model)
@@ -176,7 +174,7 @@ SiteAdapter ParseAdapter(const YAML::Node& node) {
     }
     ForEachKey(node, "an adapter",
                {"model", "key", "description", "address", "tcp-port", "keep-alive", "ports"},
-               [&](const std::string& key, const YAML::Node& v) {
+               [&](const std::string& key, const SiteNode& v) {
                    if (key == "key") {
                        a.key = At(v, Scalar(v, key, "a device key (ZelkorLinvane\\NNNN)"));
                    } else if (key == "description") {
@@ -194,7 +192,7 @@ SiteAdapter ParseAdapter(const YAML::Node& node) {
                    } else if (key == "keep-alive") {
                        a.keepAlive = At(v, Bool(v, key));
                    } else if (key == "ports") {
-                       ports = v;
+                       ports = &v;
                    }
                });
     if (!hasModel)
@@ -205,7 +203,7 @@ SiteAdapter ParseAdapter(const YAML::Node& node) {
         if (!ports->IsSequence())
             throw SiteFault(PosOf(*ports), "'ports' must be a sequence of ports");
         std::map<uint32_t, SitePos> seen;
-        for (const YAML::Node& p : *ports) {
+        for (const SiteNode& p : ports->items) {
             SitePort port = ParsePort(p, a.model);
             if (auto it = seen.find(port.port); it != seen.end())
                 throw SiteFault(port.pos, "port " + std::to_string(port.port) +
@@ -229,19 +227,18 @@ bool ParseSiteFile(const std::string& text, const std::string& name, SiteFile& s
     site = SiteFile{};
     site.name = name;
     try {
-        const YAML::Node root = YAML::Load(text);
-        if (!root.IsMap() || !root["adapters"])
-            throw SiteFault(root.IsDefined() && !root.IsNull() ? PosOf(root) : SitePos{1, 1},
+        const SiteNode root = ReadSiteTree(text);
+        if (!root.IsMap() || !root.Find("adapters"))
+            throw SiteFault(!root.IsNull() ? PosOf(root) : SitePos{1, 1},
                             "a site file is a mapping with 'adapters'");
-        ForEachKey(root, "the site file", {"adapters"},
-                   [&](const std::string&, const YAML::Node& v) {
-                       if (v.IsNull())
-                           return;
-                       if (!v.IsSequence())
-                           throw SiteFault(PosOf(v), "'adapters' must be a sequence of adapters");
-                       for (const YAML::Node& a : v)
-                           site.adapters.push_back(ParseAdapter(a));
-                   });
+        ForEachKey(root, "the site file", {"adapters"}, [&](const std::string&, const SiteNode& v) {
+            if (v.IsNull())
+                return;
+            if (!v.IsSequence())
+                throw SiteFault(PosOf(v), "'adapters' must be a sequence of adapters");
+            for (const SiteNode& a : v.items)
+                site.adapters.push_back(ParseAdapter(a));
+        });
         std::map<std::string, SitePos> keys;
         for (const SiteAdapter& a : site.adapters) {
             if (!a.key)
