@@ -208,6 +208,17 @@ void DesktopUser::Draw(HWND waiting) {
                                b.fontHeight > 0 ? b.fontHeight : paint::DialogFontHeight(), true);
         }
     }
+    if (HWND f = tui::Focused(waiting); f && DescribeControl(f).kind == ControlKind::Edit) {
+        // The caret where the keys and clicks left it (the picture has it after the text).
+        ControlView v = DescribeControl(f);
+        RECT at = DrawnAt(waiting, f);
+        if (v.hwnd && Width(at) > 0) {
+            v.rect = {0, 0, Width(at), Height(at)};
+            v.caret = int32_t(keyboard_.Caret(f));
+            paint::PaintControl(root.Inner(at), v,
+                                v.fontHeight > 0 ? v.fontHeight : paint::DialogFontHeight());
+        }
+    }
     if (HWND d = keyboard_.Dropped()) {
         ControlView c = DescribeControl(d);
         RECT at = DrawnAt(waiting, d);

@@ -244,6 +244,48 @@ TEST_F(DesktopUserTest, ClicksAndTypingMakeTheCallsAScriptMakesAndReplay) {
     EXPECT_EQ(gOut.check, first.check);
 }
 
+TEST_F(DesktopUserTest, AClickInAFieldPlacesTheCaretWhereItLandsAndTheWindowDrawsItThere) {
+    // The point of field 10 at the caret's place `n` (before its n-th character).
+    auto place = [](DesktopUser& u, size_t n) {
+        HWND waiting = linvhost::InnermostWaitingWindow();
+        HWND field = linvhost::ControlOf(waiting, 10);
+        RECT r = linvhost::desktop::DrawnAt(waiting, field);
+        std::vector<int32_t> stops = linvhost::paint::EditCaretStops(
+            linvhost::DescribeControl(field), linvhost::paint::DialogFontHeight());
+        return u.WindowPoint(r.left + stops.at(n), (r.top + r.bottom) / 2);
+    };
+    auto at = [place](size_t n) {
+        return std::vector<Step>{
+            [=](DesktopUser& u) { return Mouse(u, SDL_MOUSEBUTTONDOWN, place(u, n)); },
+            [=](DesktopUser& u) { return Mouse(u, SDL_MOUSEBUTTONUP, place(u, n)); }};
+    };
+    // Black (the text's colour) at the caret's place, in the window's own pixels.
+    auto caretAt = [place](size_t n, bool expected) {
+        return Look([=](DesktopUser& u) {
+            SDL_Point p = place(u, n);
+            linvhost::draw::Surface shown = u.TopPixels();
+            EXPECT_EQ(shown.pixels.at(size_t(p.y * shown.cx + p.x)) == 0, expected) << n;
+        });
+    };
+    std::vector<std::string> script;
+    INT_PTR code = Run(Steps({ClickOn(10),
+                              {Text("1234")},
+                              {caretAt(4, true)},
+                              at(2),
+                              {caretAt(2, true), caretAt(4, false)},
+                              {Text("9")},                                 // typed at the caret
+                              {KeyDown(SDLK_DELETE)},                      // the 3 after it goes
+                              {KeyDown(SDLK_HOME), KeyDown(SDLK_RIGHT)},   // after the 1
+                              {KeyDown(SDLK_BACKSPACE), caretAt(0, true)}, // the 1 goes
+                              {KeyDown(SDLK_RETURN)}}),
+                       &script);
+    EXPECT_EQ(code, IDOK);
+    EXPECT_EQ(gOut.port, "294");
+    gOut = {};
+    EXPECT_EQ(Replay(script), IDOK);
+    EXPECT_EQ(gOut.port, "294");
+}
+
 TEST_F(DesktopUserTest, TheWindowShowsThePictureAndAHeldButtonLooksPressed) {
     for (int scale : {1, 2}) {
         SCOPED_TRACE(scale);

@@ -4,6 +4,7 @@
 #include "paint/paint.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 
 namespace linvhost::desktop {
@@ -97,6 +98,14 @@ tui::Hit HitAt(HWND waiting, HWND dropped, int32_t highlighted, int32_t x, int32
             int32_t row = v.top + (y - client.top) / std::max(1, v.itemHeight);
             if (row < int32_t(v.entries.size()))
                 return {What::Row, c, row};
+        }
+        if (v.kind == ControlKind::Edit) { // the caret goes to the nearest place
+            std::vector<int32_t> stops = paint::EditCaretStops(v, FontOf(v));
+            int32_t at = x - r.left, best = 0;
+            for (size_t i = 1; i < stops.size(); ++i)
+                if (std::abs(stops[i] - at) < std::abs(stops[size_t(best)] - at))
+                    best = int32_t(i);
+            return {What::Control, c, -1, best};
         }
         return {What::Control, c, -1};
     }

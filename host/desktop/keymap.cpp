@@ -18,6 +18,7 @@ std::optional<Key> KeyOf(const SDL_Keysym& key) {
         {SDLK_ESCAPE, KeyName::Escape},
         {SDLK_SPACE, KeyName::Space},
         {SDLK_BACKSPACE, KeyName::Backspace},
+        {SDLK_DELETE, KeyName::Delete},
         {SDLK_UP, KeyName::Up},
         {SDLK_DOWN, KeyName::Down},
         {SDLK_LEFT, KeyName::Left},

@@ -99,10 +99,34 @@ Align EditAlign(uint32_t style) {
     }
 }
 
+// Where an edit field's text goes: inside its sunken edge, a pixel from each side.
+RECT EditTextRect(const ControlView& v) {
+    return {3, 2, Width(v) - 3, Height(v) - 2};
+}
+
+} // namespace
+
+std::vector<int32_t> EditCaretStops(const ControlView& v, int32_t fh) {
+    RECT text = EditTextRect(v);
+    int32_t w = draw::TextWidth(fh, false, v.text);
+    Align align = EditAlign(v.style);
+    int32_t left = align == Align::Left    ? text.left
+                   : align == Align::Right ? text.right - w
+                                           : text.left + (text.right - text.left - w) / 2;
+    std::vector<int32_t> stops{left};
+    for (size_t i = 1; i <= v.text.size(); ++i) // after each whole UTF-8 character
+        if (i == v.text.size() || (static_cast<unsigned char>(v.text[i]) & 0xC0) != 0x80)
+            stops.push_back(left +
+                            draw::TextWidth(fh, false, std::string_view(v.text).substr(0, i)));
+    return stops;
+}
+
+namespace {
+
 void PaintEdit(const Canvas& c, const ControlView& v, int32_t fh) {
     RECT inner = SunkenEdge(c, {0, 0, Width(v), Height(v)});
     draw::FillRect(c, inner, Sys(v.enabled ? COLOR_WINDOW : COLOR_BTNFACE));
-    RECT text{inner.left + 1, inner.top, inner.right - 1, inner.bottom};
+    RECT text = EditTextRect(v);
     // An edit field shows its text as typed: "&" is no mnemonic there.
     std::string shown = LiteralText(v.text);
     RECT used = DrawLabel(c, fh, text, shown,
@@ -110,6 +134,9 @@ void PaintEdit(const Canvas& c, const ControlView& v, int32_t fh) {
                            Sys(v.enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT)});
     if (v.focused) {
         int32_t x = v.text.empty() ? text.left : used.right;
+        if (std::vector<int32_t> stops = EditCaretStops(v, fh);
+            v.caret >= 0 && size_t(v.caret) < stops.size())
+            x = stops[size_t(v.caret)];
         draw::FillRect(c, {x, used.top, x + 1, used.top + fh}, Sys(COLOR_WINDOWTEXT));
     }
 }

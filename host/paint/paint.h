@@ -64,6 +64,9 @@ std::string ShownText(const std::string& text);
 void PaintControl(const Canvas& c, const ControlView& v, int32_t fontHeight);
 // A push button; pressed: drawn held down.
 void PaintButton(const Canvas& c, const ControlView& v, int32_t fontHeight, bool pressed);
+// The x of each place of an edit field's caret (before its first character, ..., after
+// its last), from the control's left edge.
+std::vector<int32_t> EditCaretStops(const ControlView& v, int32_t fontHeight);
 // The area of a list inside its border and scroll bar, in the control's coordinates.
 RECT ListClientRect(const ControlView& v);
 // Whether a list shows a vertical scroll bar (it has one and its rows overflow).

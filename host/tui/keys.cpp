@@ -28,13 +28,6 @@ bool TabStop(HWND c) {
            (uint32_t(GetWindowLong(c, GWL_STYLE)) & WS_TABSTOP) != 0;
 }
 
-HWND Focused(HWND waiting) {
-    for (HWND c : ControlsInOrder(waiting))
-        if (DescribeControl(c).focused)
-            return c;
-    return nullptr;
-}
-
 std::string Utf8(char32_t ch) {
     std::string s;
     if (ch < 0x80) {
@@ -87,6 +80,13 @@ int SelectedEntry(const ControlView& c) {
 }
 
 } // namespace
+
+HWND Focused(HWND waiting) {
+    for (HWND c : ControlsInOrder(waiting))
+        if (DescribeControl(c).focused)
+            return c;
+    return nullptr;
+}
 
 bool Keyboard::Do(const std::function<std::string()>& call, const std::string& line,
                   HWND typedInto) {
@@ -187,11 +187,14 @@ bool Keyboard::ClickOn(HWND waiting, const Hit& hit, bool twice) {
     struct AfterClick {
         Keyboard& k;
         HWND waiting;
+        const Hit& hit;
         ~AfterClick() {
             k.seenFocus_ = Focused(waiting);
             k.wholeText_ = false;
+            k.caretIn_ = hit.caret >= 0 && hit.hwnd == k.seenFocus_ ? hit.hwnd : nullptr;
+            k.caret_ = size_t(std::max(0, hit.caret));
         }
-    } after{*this, waiting};
+    } after{*this, waiting, hit};
     if (dropped_) { // an open drop-down takes the click: an entry is chosen, else it closes
         HWND c = dropped_;
         dropped_ = nullptr;
@@ -265,11 +268,30 @@ int Keyboard::Shift(HWND list) const {
     return it == shift_.end() ? 0 : it->second;
 }
 
+size_t Keyboard::Caret(HWND field) const {
+    size_t end = Width(DescribeControl(field).text);
+    return field && field == caretIn_ ? std::min(caret_, end) : end;
+}
+
+bool Keyboard::TypeAtCaret(HWND field, const CaretText& edited) {
+    bool acted = Do([&] { return input::Type(field, edited.text); },
+                    Line(Verb::Type, {Id(field), Arg::OfText(edited.text)}), field);
+    if (error_.empty()) {
+        // A character the field refused (its limit, its numeric filter) takes no place
+        // before the caret.
+        size_t wanted = Width(edited.text), got = Width(DescribeControl(field).text);
+        caretIn_ = field;
+        caret_ = got < wanted ? edited.caret - std::min(edited.caret, wanted - got) : edited.caret;
+    }
+    return acted;
+}
+
 HWND Keyboard::WholeTextSelected(HWND waiting) {
     HWND focus = Focused(waiting);
     if (focus != seenFocus_) { // the focus came by a key, by the dialog or by its owner
         seenFocus_ = focus;
         shift_.clear(); // a list scrolled sideways shows its rows' starts again
+        caretIn_ = nullptr;
         wholeText_ = focus && TakesTypedText(DescribeControl(focus).kind);
     }
     return wholeText_ ? focus : nullptr;
@@ -279,16 +301,25 @@ bool Keyboard::Press(HWND waiting, const Key& key) {
     error_.clear();
     HWND focus = Focused(waiting);
     ControlView fv = DescribeControl(focus);
-    // A field whose whole text is selected: typing replaces the text, Backspace empties
-    // it, and any other key leaves the text as it is and clears the selection.
+    // A field whose whole text is selected: typing replaces the text, Backspace and
+    // Delete empty it, Left and Home leave the caret at its start, and any other key
+    // leaves the text as it is and clears the selection.
     if (WholeTextSelected(waiting)) {
         wholeText_ = false;
         if (key.name == KeyName::Char && !key.alt)
             fv.text.clear();
-        else if (key.name == KeyName::Backspace && !fv.text.empty())
-            return Do([&] { return input::Type(focus, ""); },
-                      Line(Verb::Type, {Id(focus), Arg::OfText("")}), focus);
+        else if ((key.name == KeyName::Backspace || key.name == KeyName::Delete) &&
+                 !fv.text.empty())
+            return TypeAtCaret(focus, {});
+        else if (key.name == KeyName::Left || key.name == KeyName::Home) {
+            caretIn_ = focus;
+            caret_ = 0;
+            return false;
+        } else if (key.name == KeyName::Right || key.name == KeyName::End)
+            return false; // the caret stays at the end
     }
+    const bool editing = focus && TakesTypedText(fv.kind);
+    const CaretText atCaret{fv.text, editing ? Caret(focus) : 0};
 
     if (dropped_) { // an open drop-down takes the keys
         ControlView d = DescribeControl(dropped_);
@@ -376,6 +407,11 @@ bool Keyboard::Press(HWND waiting, const Key& key) {
     case KeyName::Right:
         if (focus && fv.kind == ControlKind::Radio)
             return MoveAmongRadios(waiting, focus, key.name);
+        if (editing) { // the caret moves: nothing the dialog sees
+            caretIn_ = focus;
+            caret_ = MoveCaret(atCaret, key.name).caret;
+            return false;
+        }
         if (focus && IsList(fv.kind)) { // sideways, a few columns at a time
             int& shift = shift_[focus];
             shift = std::clamp(shift + (key.name == KeyName::Right ? 8 : -8), 0, 160);
@@ -393,6 +429,11 @@ bool Keyboard::Press(HWND waiting, const Key& key) {
         [[fallthrough]];
     case KeyName::Home:
     case KeyName::End:
+        if (editing && (key.name == KeyName::Home || key.name == KeyName::End)) {
+            caretIn_ = focus;
+            caret_ = MoveCaret(atCaret, key.name).caret;
+            return false;
+        }
         if (focus && (IsList(fv.kind) || fv.kind == ControlKind::DropList))
             return MoveSelection(focus, key.name);
         if (focus && fv.kind == ControlKind::ComboBox &&
@@ -406,18 +447,18 @@ bool Keyboard::Press(HWND waiting, const Key& key) {
         }
         return false;
     case KeyName::Backspace:
-        if (focus && TakesTypedText(fv.kind) && !fv.text.empty()) {
-            std::string text = Prefix(fv.text, Width(fv.text) - 1);
-            return Do([&] { return input::Type(focus, text); },
-                      Line(Verb::Type, {Id(focus), Arg::OfText(text)}), focus);
-        }
-        return false;
+    case KeyName::Delete: {
+        if (!editing)
+            return false;
+        CaretText edited =
+            key.name == KeyName::Backspace ? DeleteBeforeCaret(atCaret) : DeleteAfterCaret(atCaret);
+        if (edited.text == fv.text)
+            return false;
+        return TypeAtCaret(focus, edited);
+    }
     case KeyName::Char:
-        if (!key.alt && focus && TakesTypedText(fv.kind)) {
-            std::string text = fv.text + Utf8(key.ch);
-            return Do([&] { return input::Type(focus, text); },
-                      Line(Verb::Type, {Id(focus), Arg::OfText(text)}), focus);
-        }
+        if (!key.alt && editing)
+            return TypeAtCaret(focus, InsertAtCaret(atCaret, Utf8(key.ch)));
         return Mnemonic(waiting, key.ch);
     default:
         return false;

@@ -5,6 +5,7 @@
 // Works on the window description only, so it runs without a terminal.
 #pragma once
 
+#include "caret_text.h"
 #include "linvhost/window.h"
 #include "placement.h"
 
@@ -25,6 +26,7 @@ enum class KeyName {
     Escape,
     Space,
     Backspace,
+    Delete,
     Up,
     Down,
     Left,
@@ -96,6 +98,11 @@ class Keyboard {
     // caret instead, and any key clears the selection.
     HWND WholeTextSelected(HWND waiting);
 
+    // The caret of an edit field or editable combo box: the characters before it. At the
+    // end of its text until Left, Right, Home, End, Backspace, Delete, typing or a click
+    // moves it; a field the focus comes to anew has it at the end again.
+    size_t Caret(HWND field) const;
+
     // The columns the rows of a list are scrolled sideways (Left and Right on a focused
     // list), so that a row wider than its list can be read whole.
     int Shift(HWND list) const;
@@ -119,6 +126,9 @@ class Keyboard {
     bool MoveAmongRadios(HWND waiting, HWND radio, KeyName key);
     bool Open(HWND combo);
     int Answered(UINT flags, int answer);
+    // Types `edited.text` into `field` and, unless it is refused, leaves the caret at
+    // `edited.caret`.
+    bool TypeAtCaret(HWND field, const CaretText& edited);
 
     std::vector<std::string> script_;
     std::string error_;
@@ -128,10 +138,14 @@ class Keyboard {
     HWND seenFocus_ = nullptr; // the focus when last looked at
     bool wholeText_ = false;   // ...has its whole text selected
     std::map<HWND, int> shift_;
+    HWND caretIn_ = nullptr; // the field whose caret was moved from the end of its text
+    size_t caret_ = 0;       // ...its place
 };
 
 // The controls of a dialog, or of a sheet's active page then the sheet's own buttons, in
 // tab order.
 std::vector<HWND> ControlsInOrder(HWND waiting);
+// The focused control among them; null for none.
+HWND Focused(HWND waiting);
 
 } // namespace linvhost::tui

@@ -244,6 +244,54 @@ TEST_F(KeysTest, TypingTabsMnemonicsAndEnterMakeTheCallsAScriptMakesAndReplay) {
     EXPECT_EQ(gOut.check, live.check);
 }
 
+TEST_F(KeysTest, FieldsEditAtTheCaretThatTheKeysMove) {
+    // Each case starts in the empty name field (Alt+P, Tab) and ends with "|" typed where
+    // the caret is, then Enter. The session replays to the same text.
+    const Key L = K(KeyName::Left), R = K(KeyName::Right), Home = K(KeyName::Home),
+              End = K(KeyName::End), Del = K(KeyName::Delete), Bs = K(KeyName::Backspace),
+              Tab = K(KeyName::Tab), Back = K(KeyName::BackTab);
+    const Key a = Ch(U'a'), b = Ch(U'b'), c = Ch(U'c'), X = Ch(U'X');
+    struct Case {
+        std::vector<Key> keys;
+        std::string name;
+    } cases[] = {
+        {{a, b, c, L, L, X}, "aX|bc"},
+        {{a, b, c, Home, Del}, "|bc"},
+        {{a, b, c, L, Bs}, "a|c"},
+        {{a, b, c, Home, R, End, L}, "ab|c"},
+        {{a, b, c, L, L, L, L, Bs}, "|abc"},     // stops at the start; nothing to delete
+        {{a, b, c, R, Del}, "abc|"},             // stops at the end; nothing to delete
+        {{a, Ch(U'é'), L, X}, "aX|é"},           // characters, not bytes
+        {{a, b, c, L, Tab, Back, X}, "X|"},      // the focus back: whole text, typed over
+        {{a, b, c, Tab, Back, L, X}, "X|abc"},   // ...Left leaves the caret at its start
+        {{a, b, c, Tab, Back, End, X}, "abcX|"}, // ...End at its end
+        {{a, b, c, Tab, Back, Del}, "|"},        // ...Delete empties it
+    };
+    for (const Case& t : cases) {
+        std::deque<Key> keys{Ch(U'p', true), Tab};
+        keys.insert(keys.end(), t.keys.begin(), t.keys.end());
+        keys.push_back(Ch(U'|'));
+        keys.push_back(K(KeyName::Enter));
+        std::vector<std::string> script;
+        gOut = {};
+        EXPECT_EQ(Run(keys, &script), IDOK) << t.name;
+        EXPECT_EQ(gOut.name, t.name);
+        gOut = {};
+        EXPECT_EQ(Replay(script), IDOK) << t.name;
+        EXPECT_EQ(gOut.name, t.name) << "replayed";
+    }
+}
+
+TEST_F(KeysTest, ACharacterTheFieldRefusesLeavesTheCaretWhereItWas) {
+    // The port field takes digits only: the x typed between 1 and 2 is dropped, and the 3
+    // after it still goes between them.
+    gOut = {};
+    EXPECT_EQ(Run({Ch(U'p', true), Ch(U'1'), Ch(U'2'), K(KeyName::Left), Ch(U'x'), Ch(U'3'),
+                   K(KeyName::Enter)}),
+              IDOK);
+    EXPECT_EQ(gOut.port, "132");
+}
+
 TEST_F(KeysTest, DropDownListsMoveOpenAndChoose) {
     std::vector<std::string> script;
     // Focus the drop-down list (two Tabs from the name field), Down chooses the next

@@ -74,6 +74,7 @@ struct Hit {
     What what = What::Nothing;
     HWND hwnd = nullptr; // the control
     int32_t index = -1;
+    int32_t caret = -1; // an edit field: the characters before the point clicked; -1: all
 };
 // `dropped` is the open drop-down list (null for none) and `highlighted` its highlighted
 // entry, which decides the entries in view. While a list is open only its entries take a

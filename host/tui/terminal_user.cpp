@@ -133,8 +133,8 @@ void DrawList(const ControlView& c, const Cells& at, const Origin& o, attr_t att
 }
 
 // `selected`: the field whose whole text is selected, if any; `shift`: the columns a list's
-// rows are scrolled sideways.
-void DrawControl(HWND hwnd, const Origin& o, HWND selected, int shift) {
+// rows are scrolled sideways; `caret`: the characters before a focused field's caret.
+void DrawControl(HWND hwnd, const Origin& o, HWND selected, int shift, size_t caret) {
     ControlView c = DescribeControl(hwnd);
     if (!c.hwnd || !c.visible)
         return;
@@ -169,13 +169,23 @@ void DrawControl(HWND hwnd, const Origin& o, HWND selected, int shift) {
         Put(row, col, mark, 3, attr);
         PutLabel(row, col + 4, c.text, at.cols - 4, attr | focus);
     } else if (k == ControlKind::Edit) {
-        std::string shown = c.text;
-        if (Width(shown) >= size_t(at.cols) && at.cols > 1) // the end, where typing goes
-            shown = shown.substr(Prefix(shown, Width(shown) - size_t(at.cols - 1)).size());
+        // The end, where typing goes, shows; or, with the caret moved back, the caret.
+        size_t first = 0;
+        if (Width(c.text) >= size_t(at.cols) && at.cols > 1)
+            first = Width(c.text) - size_t(at.cols - 1);
+        caret = std::min(caret, Width(c.text));
+        if (c.focused && caret < first)
+            first = caret;
+        std::string shown = c.text.substr(Prefix(c.text, first).size());
+        shown = Prefix(shown, size_t(std::max(0, at.cols)));
         shown.append(size_t(std::max(0, at.cols - int(Width(shown)))), ' ');
         Put(row, col, shown, at.cols, attr | A_UNDERLINE | (c.focused ? A_BOLD : A_NORMAL));
         if (hwnd == selected) // the selected text shows reversed
             Put(row, col, shown, int(std::min(Width(c.text), size_t(at.cols))),
+                attr | A_UNDERLINE | A_BOLD | A_REVERSE);
+        else if (c.focused && int(caret - first) < at.cols) // the caret's cell shows reversed
+            Put(row, col + int(caret - first),
+                Prefix(shown.substr(Prefix(shown, caret - first).size()), 1), 1,
                 attr | A_UNDERLINE | A_BOLD | A_REVERSE);
     } else if (IsCombo(k)) {
         // Closed: the text and a drop mark; the cells below belong to the open list.
@@ -336,6 +346,8 @@ Key TerminalUser::ReadKey() {
                 return {KeyName::PageDown};
             case KEY_BACKSPACE:
                 return {KeyName::Backspace};
+            case KEY_DC:
+                return {KeyName::Delete};
             case KEY_F(1):
                 return {KeyName::F1};
             case KEY_F(4):
@@ -432,7 +444,8 @@ void TerminalUser::Draw(HWND waiting) {
         }
         Frame(p.pageFrame.row, p.pageFrame.col, p.pageFrame.rows, p.pageFrame.cols);
         for (HWND c : v.pageControls)
-            DrawControl(c, p.origin, keyboard_.WholeTextSelected(waiting), keyboard_.Shift(c));
+            DrawControl(c, p.origin, keyboard_.WholeTextSelected(waiting), keyboard_.Shift(c),
+                        keyboard_.Caret(c));
         // The sheet's own buttons, where the sheet lays them out rather than a template.
         for (const Placed& placed : p.buttons) {
             ControlView b = DescribeControl(placed.hwnd);
@@ -446,7 +459,8 @@ void TerminalUser::Draw(HWND waiting) {
         }
     } else {
         for (HWND c : v.controls)
-            DrawControl(c, p.origin, keyboard_.WholeTextSelected(waiting), keyboard_.Shift(c));
+            DrawControl(c, p.origin, keyboard_.WholeTextSelected(waiting), keyboard_.Shift(c),
+                        keyboard_.Caret(c));
     }
     if (HWND d = keyboard_.Dropped())
         DrawDropped(d, p.origin, keyboard_.DroppedIndex());

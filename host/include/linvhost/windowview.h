@@ -100,7 +100,9 @@ struct ControlView {
     HINSTANCE module = nullptr;     // the module of its dialog (a picture's bitmap)
     int32_t fontHeight = 0;         // cell height of its font, in pixels
     int32_t top = 0;                // lists: the first row in view
-    int32_t caret = -1;             // a multiple-selection list: the row Space toggles
+    int32_t caret = -1;             // a multiple-selection list: the row Space toggles;
+                                    // an edit field: the characters before the caret, as
+                                    // its user placed it (-1: after the text)
     int32_t itemHeight = 0;         // lists: the height of a row
 };
 
