@@ -56,6 +56,39 @@ bool ExpandRange(const std::string& id, std::vector<std::string>& out) {
     return true;
 }
 
+// The name of the first driver key number not yet taken under a class's key: four figures
+// with leading zeros ("0000" to "9999"), then as many figures as the number needs
+// ("10000" upward), so that a site with more devices of a class than four figures can
+// number still gets a driver key for each. Only names spelled exactly that way take a
+// number ("0012" does; "12" and "00012" do not).
+std::string FirstFreeDriverNumber(const reg::Key* classKey) {
+    // Of n keys at most n numbers are taken, so one of 0..n is free.
+    const size_t count = classKey ? classKey->subkeys.size() : 0;
+    std::vector<bool> taken(count + 1, false);
+    if (classKey)
+        for (const auto& sub : classKey->subkeys) {
+            // Read by hand: a site's class key holds thousands of driver keys, and this
+            // runs once for each device installed.
+            const std::string& name = sub->name;
+            if (name.size() < 4 || name.size() > 9 || (name.size() > 4 && name[0] == '0'))
+                continue;
+            size_t number = 0;
+            bool figures = true;
+            for (char c : name) {
+                figures = figures && c >= '0' && c <= '9';
+                number = number * 10 + static_cast<size_t>(c - '0');
+            }
+            if (figures && number < taken.size())
+                taken[number] = true;
+        }
+    size_t n = 0;
+    while (taken[n])
+        ++n;
+    char number[16];
+    std::snprintf(number, sizeof number, "%04zu", n);
+    return number;
+}
+
 } // namespace
 
 namespace linvhost::devinst {
@@ -227,33 +260,9 @@ uint16_t DefaultInstallDevice(_DEVICE_INFO* lpdi) {
         old && reg::NamesEqual(old->substr(0, old->find('\\')), driver->szClassName) &&
         reg::Find(std::string(kDriverRoot) + "\\" + *old))
         driverName = *old;
-    if (driverName.empty()) {
-        // The first four-figure number not yet taken under the class's key.
-        std::vector<bool> taken(10000, false);
-        if (const reg::Key* classKey = reg::Find(classRoot))
-            for (const auto& sub : classKey->subkeys) {
-                // Read by hand: a site's class key holds thousands of driver keys, and
-                // this runs once for each device installed.
-                const std::string& name = sub->name;
-                unsigned number = 0;
-                bool figures = name.size() == 4;
-                for (size_t i = 0; figures && i < 4; ++i) {
-                    figures = name[i] >= '0' && name[i] <= '9';
-                    number = number * 10 + static_cast<unsigned>(name[i] - '0');
-                }
-                if (figures)
-                    taken[number] = true;
-            }
-        for (unsigned n = 0; n < taken.size() && driverName.empty(); ++n) {
-            if (taken[n])
-                continue;
-            char number[8];
-            std::snprintf(number, sizeof number, "%04u", n);
-            driverName = std::string(driver->szClassName) + "\\" + number;
-        }
-    }
     if (driverName.empty())
-        return ERR_DI_NO_DRIVER;
+        driverName =
+            std::string(driver->szClassName) + "\\" + FirstFreeDriverNumber(reg::Find(classRoot));
 
     reg::Key* driverKey = reg::Create(std::string(kDriverRoot) + "\\" + driverName);
     if (!driverKey)

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -96,6 +98,42 @@ TEST_F(DevinstTest, InstallGivesEachDeviceANumberedDriverKey) {
     EXPECT_EQ(reg::ReadString(a, "Driver"), "Ports\\0000");
     EXPECT_EQ(reg::ReadString(a, "DeviceDesc"), "Zelkor Hub Z 4 Port 1 (COM5)");
     EXPECT_EQ(reg::Find("System\\CurrentControlSet\\Services\\Class\\Ports")->subkeys.size(), 2u);
+}
+
+// A class key full of four-figure numbers goes on with five; only names spelled as the
+// installer spells them take a number.
+TEST_F(DevinstTest, DriverKeyNumbersGoOnPastFourFigures) {
+    const std::string classKey = "System\\CurrentControlSet\\Services\\Class\\Ports\\";
+    struct Case {
+        const char* what;
+        unsigned fourFigureKeys; // "0000" up to this count taken
+        std::vector<std::string> others;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"empty class", 0, {}, "Ports\\0000"},
+        {"a gap", 3, {"0004"}, "Ports\\0003"},
+        {"other spellings take nothing", 2, {"2", "00002", "0002x", "ABCD"}, "Ports\\0002"},
+        {"every four-figure number", 10000, {}, "Ports\\10000"},
+        {"five figures taken too", 10000, {"10000", "10002"}, "Ports\\10001"},
+    };
+    for (const Case& c : cases) {
+        reg::Reset();
+        for (unsigned n = 0; n < c.fourFigureKeys; ++n) {
+            char name[16];
+            std::snprintf(name, sizeof name, "%04u", n);
+            reg::Create(classKey + name);
+        }
+        for (const std::string& name : c.others)
+            reg::Create(classKey + name);
+        const std::string port = "Enum\\MF\\CHILD0000\\Root&ZelkorLinvane&0000";
+        reg::WriteString(port, "HardwareID", "ZelkorHubZ4Port00");
+        ASSERT_EQ(Install(port, "Ports"), 0) << c.what;
+        EXPECT_EQ(reg::ReadString(port, "Driver"), c.want) << c.what;
+        EXPECT_EQ(reg::ReadString(classKey + c.want.substr(6), "MatchingDeviceId"),
+                  "ZelkorHubZ4Port00")
+            << c.what;
+    }
 }
 
 TEST_F(DevinstTest, DeviceWithoutDriverIsNotInstalled) {
