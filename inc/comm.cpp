@@ -380,6 +380,7 @@ struct _EnumWalk {
     LPARAM lParam;
     char szRegDevicePath[kMaxPath];
     char szRegDriverPath[kMaxPath];
+    HKEY hkeyClasses; // the driver keys' parent, opened once for the walk; 0 when missing
     int16_t bRet;
 };
 
@@ -393,8 +394,13 @@ int16_t VisitInstance(_EnumWalk& walk, HKEY hkeyDevice) {
     if (!QueryStringValue(hkeyDevice, kValDriver, szDrv + kRegDriverPrefixLen,
                           kMaxPath - kRegDriverPrefixLen))
         return 1;
+    // Opened below the driver keys' parent: the same key as the whole path names, without
+    // searching the levels above it again for every instance. An empty "Driver" value
+    // names no driver key (the whole path would end in "\\").
+    const char* pszDriverName = szDrv + kRegDriverPrefixLen;
     HKEY hkeyDriver = 0;
-    if (RegOpenKey(HKEY_LOCAL_MACHINE, szDrv, &hkeyDriver) != ERROR_SUCCESS)
+    if (!walk.hkeyClasses || pszDriverName[0] == '\0' ||
+        RegOpenKey(walk.hkeyClasses, pszDriverName, &hkeyDriver) != ERROR_SUCCESS)
         return 1;
     int16_t bContinue =
         walk.pfnDevice(hkeyDevice, walk.szRegDevicePath, hkeyDriver, szDrv, walk.lParam);
@@ -446,7 +452,13 @@ int16_t RegEnumerateDevices(const char* pszClass, DeviceEnumProc pfnDevice, LPAR
     walk.pfnDevice = pfnDevice;
     walk.lParam = lParam;
     std::strcpy(walk.szRegDevicePath, kRegEnum);
+    std::strcpy(walk.szRegDriverPath, kRegDriverPrefix);
+    walk.szRegDriverPath[kRegDriverPrefixLen - 1] = '\0'; // without its final "\\"
+    if (RegOpenKey(HKEY_LOCAL_MACHINE, walk.szRegDriverPath, &walk.hkeyClasses) != ERROR_SUCCESS)
+        walk.hkeyClasses = 0;
     WalkLevel(walk, hkeyEnum, std::strlen(kRegEnum), 3);
+    if (walk.hkeyClasses)
+        RegCloseKey(walk.hkeyClasses);
     RegCloseKey(hkeyEnum);
     return walk.bRet;
 }

@@ -525,6 +525,28 @@ TEST_F(CommTest, EnumerationResultAndStop) {
         {"no Enum key", {{"System"}}, 0, 0, 0},
         {"empty Enum key", {{"Enum"}}, 0, 0, 0},
         {"only match has no Driver", Device("Enum\\Root\\X\\0000", "Ports", ""), 0, 0, 0},
+        // Driver values that name no key below the driver keys' parent: not that parent
+        // itself, not a path of an empty name.
+        {"Driver value empty",
+         {{"Enum\\Root\\X\\0000", kValClass, Sz("Ports")},
+          {"Enum\\Root\\X\\0000", kValDriver, Sz("")},
+          {std::string(kRegDriverPrefix) + "Ports\\0000"}},
+         0,
+         0,
+         0},
+        {"Driver value ends in a backslash",
+         {{"Enum\\Root\\X\\0000", kValClass, Sz("Ports")},
+          {"Enum\\Root\\X\\0000", kValDriver, Sz("Ports\\")},
+          {std::string(kRegDriverPrefix) + "Ports\\0000"}},
+         0,
+         0,
+         0},
+        {"no driver keys at all",
+         {{"Enum\\Root\\X\\0000", kValClass, Sz("Ports")},
+          {"Enum\\Root\\X\\0000", kValDriver, Sz("Ports\\0000")}},
+         0,
+         0,
+         0},
         {"callback answers 0 at once",
          Device("Enum\\Root\\X\\0000", "Ports", "P\\0") +
              Device("Enum\\Root\\X\\0001", "Ports", "P\\1") +

@@ -47,6 +47,7 @@
 #include "codepage.h"
 #include "linvhost/regstore.h"
 #include "linvhost/types.h"
+#include "plainrun.h"
 
 #include <algorithm>
 #include <array>
@@ -78,9 +79,6 @@ constexpr char kHexDigits[] = "0123456789abcdef";
 constexpr uint32_t kRegExpandSz = 2;
 constexpr uint32_t kRegMultiSz = 7;
 
-bool IsPrintable(uint8_t c) {
-    return c >= 0x20 && c <= 0x7E;
-}
 bool IsBlank(char c) {
     return c == ' ' || c == '\t';
 }
@@ -173,26 +171,30 @@ class Output {
     size_t used_ = 0;
 };
 
-// Writes `s` with \ and " escaped and a carriage return as \r (at most twice its length).
-char* PutEscaped(char* p, std::string_view s) {
-    for (char c : s) {
-        if (c == '\\' || c == '"' || c == '\r')
-            *p++ = '\\';
-        *p++ = c == '\r' ? 'r' : c;
-    }
-    return p;
-}
+// What may stand between the quotes of a written line: a name (any byte but NUL, CR and
+// LF) or text (printable bytes and CR).
+enum class Quoted { name, text };
 
-// Length of the text when `data` is a type-1 value written as "text": printable bytes and
-// carriage returns, then a NUL, then at most one more byte; npos otherwise.
-size_t TextLength(const std::vector<uint8_t>& data) {
-    size_t n = data.size();
-    size_t len = 0;
-    while (len < n && (IsPrintable(data[len]) || data[len] == '\r'))
-        ++len;
-    if (len == n || data[len] != 0 || n - len > 2)
-        return std::string_view::npos;
-    return len;
+// Writes the bytes of [s, end) as they stand between quotes: \ and " escaped, a carriage
+// return (text only) as \r; at most twice their length. Stops at the first byte that
+// `what` cannot hold and returns the output's end; `s` is then where it stopped (`end`
+// when every byte was written).
+char* PutQuoted(char* p, const char*& s, const char* end, Quoted what) {
+    for (;;) {
+        CopyPlainRun(p, s, end);
+        if (s == end)
+            return p;
+        char c = *s;
+        if (c == '\\' || c == '"' || (c == '\r' && what == Quoted::text)) {
+            *p++ = '\\';
+            *p++ = c == '\r' ? 'r' : c;
+        } else if (what == Quoted::text || c == '\0' || c == '\r' || c == '\n') {
+            return p;
+        } else {
+            *p++ = c; // a name's tab or 8-bit byte, as it is
+        }
+        ++s;
+    }
 }
 
 // Writes the hex form of a value (its prefix, the bytes, the line end). `lineLen` is the
@@ -333,33 +335,41 @@ class Exporter {
             return true; // the bare root: no section
         WriteHeader();
         for (const reg::Value& v : key.values) {
-            if (!NameWritable(v.name))
-                return Fail(v.name, true);
-            size_t textLen = v.type == REG_SZ ? TextLength(v.data) : std::string_view::npos;
-            std::string_view text;
-            if (textLen != std::string_view::npos)
-                text = std::string_view(reinterpret_cast<const char*>(v.data.data()), textLen);
             // The name, "=", and the text if any, each escaped at most to twice its length.
-            char* p = out_.Room(2 * v.name.size() + 2 * text.size() + 8);
+            char* p = out_.Room(2 * v.name.size() + 2 * v.data.size() + 8);
             char* const lineStart = p;
             if (v.name.empty()) {
                 p = Output::Put(p, "@=");
             } else {
+                const char* name = v.name.data();
+                const char* nameEnd = name + v.name.size();
                 *p++ = '"';
-                p = PutEscaped(p, v.name);
+                p = PutQuoted(p, name, nameEnd, Quoted::name);
+                if (name != nameEnd)
+                    return Fail(v.name, true);
                 p = Output::Put(p, "\"=");
             }
-            if (textLen != std::string_view::npos) {
-                *p++ = '"';
-                p = PutEscaped(p, text);
-                *p++ = '"';
-                out_.Commit(Output::Put(p, kEol));
-            } else {
-                out_.Commit(p);
-                PutHex(out_, v.type, v.data, static_cast<size_t>(p - lineStart));
-            }
+            if (v.type == REG_SZ && PutText(p, v.data))
+                continue;
+            out_.Commit(p);
+            PutHex(out_, v.type, v.data, static_cast<size_t>(p - lineStart));
         }
         out_.Append(kEol);
+        return true;
+    }
+
+    // Writes a type-1 value's data as "text" and the line end, and commits the line, when
+    // it is text: printable bytes and carriage returns, a NUL, then at most one more byte.
+    // False, with nothing committed, when it must be written in hex.
+    bool PutText(char* p, const std::vector<uint8_t>& data) {
+        const char* s = reinterpret_cast<const char*>(data.data());
+        const char* end = s + data.size();
+        *p++ = '"';
+        p = PutQuoted(p, s, end, Quoted::text);
+        if (s == end || *s != '\0' || end - s > 2)
+            return false;
+        *p++ = '"';
+        out_.Commit(Output::Put(p, kEol));
         return true;
     }
 

@@ -1,0 +1,51 @@
+#include "plainrun.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+namespace regfile = linvhost::regfile;
+
+// Every byte value at every place of a run long enough for the eight-byte steps and the
+// bytes after them: the run ends exactly at the first byte that is not plain, and the copy
+// holds exactly the run.
+TEST(PlainRunTest, EndsAtTheFirstByteThatIsNotPlain) {
+    for (int b = 0; b < 256; ++b) {
+        const char c = static_cast<char>(b);
+        const bool plain = b >= 0x20 && b <= 0x7E && c != '\\' && c != '"';
+        EXPECT_EQ(regfile::IsPlain(c), plain) << b;
+        for (size_t at = 0; at < 21; ++at) {
+            SCOPED_TRACE("byte " + std::to_string(b) + " at " + std::to_string(at));
+            std::string text(21, 'a');
+            text[at] = c;
+            const char* end = text.data() + text.size();
+            size_t expected = plain ? text.size() : at;
+            EXPECT_EQ(regfile::PlainRunEnd(text.data(), end) - text.data(),
+                      static_cast<std::ptrdiff_t>(expected));
+            std::string copy(text.size(), '\0');
+            char* p = copy.data();
+            const char* s = text.data();
+            regfile::CopyPlainRun(p, s, end);
+            EXPECT_EQ(s - text.data(), static_cast<std::ptrdiff_t>(expected));
+            EXPECT_EQ(std::string(copy.data(), p), text.substr(0, expected));
+        }
+    }
+}
+
+// Runs shorter than eight bytes, and the empty run.
+TEST(PlainRunTest, ShortRuns) {
+    const struct {
+        std::string text;
+        size_t run;
+    } rows[] = {{"", 0}, {"\"", 0}, {"ab\\", 2}, {"abcdefg", 7}, {"COM5\"", 4}, {"\x7f", 0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        const char* end = row.text.data() + row.text.size();
+        EXPECT_EQ(regfile::PlainRunEnd(row.text.data(), end) - row.text.data(),
+                  static_cast<std::ptrdiff_t>(row.run));
+    }
+}
+
+} // namespace
