@@ -74,6 +74,8 @@ std::unique_ptr<DesktopUser> DesktopUser::Open(int scale, std::string& why, Even
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     const char* x11 = std::getenv("DISPLAY");
     DisplayLibraries libraries;
+    // Ctrl-C and SIGTERM stay the program's own (see StopWhen), not SDL's quit event.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (!std::getenv("SDL_VIDEODRIVER"))
         SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland ? "wayland,x11" : "x11");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -129,10 +131,18 @@ bool DesktopUser::OnTop(uint32_t windowId) const {
 }
 
 bool DesktopUser::Next(SDL_Event& e) {
-    if (events_)
-        return events_(e);
-    DisplayLibraries libraries;
-    return SDL_WaitEvent(&e) == 1;
+    for (;;) {
+        if (stop_ && stop_())
+            return false;
+        if (events_)
+            return events_(e);
+        // A signal handler cannot safely put an event in SDL's queue, and the display's
+        // wait may resume after the signal: the wait is short, so the check above comes
+        // round soon.
+        DisplayLibraries libraries;
+        if (SDL_WaitEventTimeout(&e, kStopCheckMs) == 1)
+            return true;
+    }
 }
 
 SDL_Window* DesktopUser::NewWindow(const std::string& title, const RECT& client) {

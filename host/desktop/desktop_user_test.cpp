@@ -335,6 +335,36 @@ TEST_F(DesktopUserTest, AMessageBoxStandsOverItsOwnerAndIsAnsweredWithTheMouse) 
     EXPECT_EQ(script, (std::vector<std::string>{"click 20", "answer no", "cancel"}));
 }
 
+// An interrupt of the program is seen between events: the dialog ends as if its windows
+// were closed, the events after it are never taken and no window stays open.
+TEST_F(DesktopUserTest, AStopEndsTheSessionAsClosingTheWindowsDoes) {
+    bool stop = false;
+    std::deque<Step> queue;
+    for (Step s :
+         Steps({ClickOn(13), {Look([&](DesktopUser&) { stop = true; })}, {KeyDown(SDLK_RETURN)}}))
+        queue.push_back(s);
+    DesktopUser* self = nullptr;
+    std::string why;
+    auto user = DesktopUser::Open(1, why, [&](SDL_Event& e) {
+        if (queue.empty())
+            return false;
+        Step s = queue.front();
+        queue.pop_front();
+        e = s(*self);
+        return true;
+    });
+    ASSERT_TRUE(user) << why;
+    self = user.get();
+    user->StopWhen([&] { return stop; });
+    INT_PTR code = DialogBoxParam(module, MAKEINTRESOURCE(kForm), nullptr, FormProc, 0);
+    EXPECT_NE(code, IDOK);
+    EXPECT_EQ(queue.size(), 1u); // Enter, after the stop, was not taken
+    EXPECT_TRUE(user->Failed());
+    EXPECT_EQ(user->Script(), (std::vector<std::string>{"click 13"}));
+    EXPECT_TRUE(user->Finish().has_value());
+    EXPECT_EQ(user->OpenWindows(), 0u);
+}
+
 TEST(DesktopKeysTest, KeysAndTextBecomeTheTerminalKeyboardsKeys) {
     using linvhost::tui::KeyName;
     struct Case {
