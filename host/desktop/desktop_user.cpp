@@ -354,9 +354,13 @@ int DesktopUser::Box(const std::string& caption, const std::string& text, UINT f
         std::vector<std::unique_ptr<Shown>>& windows;
         ~Close() { windows.pop_back(); }
     } close{windows_};
-    Present(s, paint::DrawMessageBox(caption, text, flags));
-    int focus = 0, held = -1;
+    int focus = 0, held = -1, shownFocus = 0;
+    Present(s, paint::DrawMessageBox(caption, text, flags, focus));
     for (;;) {
+        if (focus != shownFocus) { // Tab and the arrows move the focus between the buttons
+            shownFocus = focus;
+            Present(s, paint::DrawMessageBox(caption, text, flags, focus));
+        }
         SDL_Event e;
         if (!Next(e)) {
             failed_ = true;
@@ -369,7 +373,7 @@ int DesktopUser::Box(const std::string& caption, const std::string& text, UINT f
             return -1;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED)
-                Present(s, paint::DrawMessageBox(caption, text, flags));
+                Present(s, paint::DrawMessageBox(caption, text, flags, focus));
             if (e.window.event == SDL_WINDOWEVENT_CLOSE && OnTop(e.window.windowID))
                 answer =
                     help ? IDOK : keyboard_.AnswerKey(flags, tui::Key{tui::KeyName::Escape}, focus);

@@ -335,6 +335,35 @@ TEST_F(DesktopUserTest, AMessageBoxStandsOverItsOwnerAndIsAnsweredWithTheMouse) 
     EXPECT_EQ(script, (std::vector<std::string>{"click 20", "answer no", "cancel"}));
 }
 
+// Tab moves the focus between a box's buttons and the window shows it where it is;
+// Enter presses the focused one.
+TEST_F(DesktopUserTest, AMessageBoxShowsItsFocusedButton) {
+    // The box's window shows the picture of the box with button `focus` focused.
+    auto showsFocus = [](int focus) {
+        return Look([focus](DesktopUser& u) {
+            linvhost::draw::Surface box = linvhost::paint::DrawMessageBox(
+                "Confirmation Required", "Really?", MB_YESNO, focus);
+            linvhost::paint::MessageBoxGeometry g =
+                linvhost::paint::MessageBoxGeometryOf("Confirmation Required", "Really?", MB_YESNO);
+            linvhost::draw::Surface shown = u.TopPixels();
+            ASSERT_EQ(shown.cx, g.client.right - g.client.left);
+            bool same = true;
+            for (int32_t y = 0; y < shown.cy; ++y)
+                for (int32_t x = 0; x < shown.cx; ++x)
+                    same &= shown.At(x, y) == box.At(x + g.client.left, y + g.client.top);
+            EXPECT_TRUE(same) << "the window does not show button " << focus << " focused";
+        });
+    };
+    std::vector<std::string> script;
+    Run(Steps({ClickOn(20),
+               {showsFocus(0), KeyDown(SDLK_TAB), showsFocus(1), KeyDown(SDLK_TAB), showsFocus(0),
+                KeyDown(SDLK_RIGHT), showsFocus(1), KeyDown(SDLK_RETURN)},
+               {KeyDown(SDLK_ESCAPE)}}),
+        &script);
+    EXPECT_EQ(gOut.answer, IDNO);
+    EXPECT_EQ(script, (std::vector<std::string>{"click 20", "answer no", "cancel"}));
+}
+
 // An interrupt of the program is seen between events: the dialog ends as if its windows
 // were closed, the events after it are never taken and no window stays open.
 TEST_F(DesktopUserTest, AStopEndsTheSessionAsClosingTheWindowsDoes) {
