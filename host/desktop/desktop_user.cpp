@@ -5,6 +5,7 @@
 #include "linvhost/picture.h"
 #include "linvhost/windowview.h"
 #include "paint/paint.h"
+#include "registry/codepage.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -18,6 +19,7 @@ namespace linvhost::desktop {
 struct DesktopUser::Shown {
     HWND hwnd = nullptr;
     SDL_Window* window = nullptr;
+    std::string title;    // its caption, in the store's 8-bit characters
     RECT client{};        // the part of the picture the window shows
     draw::Surface pixels; // what it shows, before scaling
     ~Shown() {
@@ -147,9 +149,9 @@ bool DesktopUser::Next(SDL_Event& e) {
 
 SDL_Window* DesktopUser::NewWindow(const std::string& title, const RECT& client) {
     DisplayLibraries libraries;
-    SDL_Window* w =
-        SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         Width(client) * scale_, Height(client) * scale_, SDL_WINDOW_SHOWN);
+    SDL_Window* w = SDL_CreateWindow(codepage::Utf8OfText(title).c_str(), SDL_WINDOWPOS_CENTERED,
+                                     SDL_WINDOWPOS_CENTERED, Width(client) * scale_,
+                                     Height(client) * scale_, SDL_WINDOW_SHOWN);
     if (!windows_.empty() && w) // stands over its owner (where the desktop can say so)
         SDL_SetWindowModalFor(w, windows_.back()->window);
     return w;
@@ -170,12 +172,16 @@ DesktopUser::Shown& DesktopUser::WindowOf(HWND hwnd, const std::string& title, i
         Shown& s = **it;
         if (Width(s.client) != Width(client) || Height(s.client) != Height(client))
             SDL_SetWindowSize(s.window, Width(client) * scale_, Height(client) * scale_);
+        if (s.title != title && s.window) // the dialog's caption changed
+            SDL_SetWindowTitle(s.window, codepage::Utf8OfText(title).c_str());
         s.client = client;
+        s.title = title;
         return s;
     }
     auto s = std::make_unique<Shown>();
     s->hwnd = hwnd;
     s->client = client;
+    s->title = title;
     s->window = NewWindow(title, client);
     windows_.push_back(std::move(s));
     return *windows_.back();

@@ -68,7 +68,8 @@ class DesktopUser : public User {
     // The window of `hwnd`, opened (over its owner) when it has none; windows of dialogs
     // that ended are closed.
     Shown& WindowOf(HWND hwnd, const std::string& title, int32_t cx, int32_t cy);
-    // A window for a picture's client area, over the window on top.
+    // A window for a picture's client area, over the window on top. `title` is in the
+    // store's 8-bit characters (Windows-1252); the desktop is given it as UTF-8.
     SDL_Window* NewWindow(const std::string& title, const RECT& client);
     void Present(Shown& shown, const draw::Surface& picture);
     void Draw(HWND waiting);

@@ -335,6 +335,32 @@ TEST_F(DesktopUserTest, AMessageBoxStandsOverItsOwnerAndIsAnsweredWithTheMouse) 
     EXPECT_EQ(script, (std::vector<std::string>{"click 20", "answer no", "cancel"}));
 }
 
+// Captions are the store's 8-bit characters (Windows-1252); the desktop shows them as
+// UTF-8, also when a dialog changes its caption while it is open.
+TEST_F(DesktopUserTest, TitlesAreShownInTheDesktopsCharacters) {
+    struct Case {
+        const char* caption;
+        const char* title;
+    } cases[] = {
+        {"Form", "Form"},
+        {"Caf\xe9 \x80 5", "Caf\xc3\xa9 \xe2\x82\xac 5"},
+        {"Zelkor\x99 Hub \x84Z\x93", "Zelkor\xe2\x84\xa2 Hub \xe2\x80\x9eZ\xe2\x80\x9c"},
+    };
+    auto titleOfTop = [](DesktopUser& u) {
+        return std::string(SDL_GetWindowTitle(SDL_GetWindowFromID(u.TopWindowId())));
+    };
+    std::vector<Step> steps;
+    for (const Case& c : cases) {
+        steps.push_back(Look(
+            [c](DesktopUser&) { SetWindowText(linvhost::InnermostWaitingWindow(), c.caption); }));
+        steps.push_back(KeyDown(SDLK_LSHIFT)); // does nothing: the window is drawn again
+        steps.push_back(Look(
+            [c, titleOfTop](DesktopUser& u) { EXPECT_EQ(titleOfTop(u), c.title) << c.caption; }));
+    }
+    steps.push_back(KeyDown(SDLK_ESCAPE));
+    EXPECT_EQ(Run(steps), IDCANCEL);
+}
+
 // Tab moves the focus between a box's buttons and the window shows it where it is;
 // Enter presses the focused one.
 TEST_F(DesktopUserTest, AMessageBoxShowsItsFocusedButton) {

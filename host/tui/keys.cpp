@@ -6,6 +6,7 @@
 #include "linvhost/styles.h"
 #include "linvhost/user.h"
 #include "linvhost/windowview.h"
+#include "registry/codepage.h"
 #include "script/language.h"
 
 #include <algorithm>
@@ -26,26 +27,6 @@ bool TabStop(HWND c) {
     ControlView v = DescribeControl(c);
     return v.hwnd && v.visible && v.enabled &&
            (uint32_t(GetWindowLong(c, GWL_STYLE)) & WS_TABSTOP) != 0;
-}
-
-std::string Utf8(char32_t ch) {
-    std::string s;
-    if (ch < 0x80) {
-        s += char(ch);
-    } else if (ch < 0x800) {
-        s += char(0xC0 | (ch >> 6));
-        s += char(0x80 | (ch & 0x3F));
-    } else if (ch < 0x10000) {
-        s += char(0xE0 | (ch >> 12));
-        s += char(0x80 | ((ch >> 6) & 0x3F));
-        s += char(0x80 | (ch & 0x3F));
-    } else {
-        s += char(0xF0 | (ch >> 18));
-        s += char(0x80 | ((ch >> 12) & 0x3F));
-        s += char(0x80 | ((ch >> 6) & 0x3F));
-        s += char(0x80 | (ch & 0x3F));
-    }
-    return s;
 }
 
 using script::Arg;
@@ -246,7 +227,7 @@ bool Keyboard::Mnemonic(HWND waiting, char32_t letter) {
                 return Do([&] { return input::Focus(controls[j]); },
                           Line(Verb::Focus, {Id(controls[j])}));
     }
-    error_ = "no control has the mnemonic " + Utf8(letter);
+    error_ = "no control has the mnemonic " + codepage::Utf8OfChar(letter);
     return false;
 }
 
@@ -458,7 +439,7 @@ bool Keyboard::Press(HWND waiting, const Key& key) {
     }
     case KeyName::Char:
         if (!key.alt && editing)
-            return TypeAtCaret(focus, InsertAtCaret(atCaret, Utf8(key.ch)));
+            return TypeAtCaret(focus, InsertAtCaret(atCaret, codepage::Utf8OfChar(key.ch)));
         return Mnemonic(waiting, key.ch);
     default:
         return false;
