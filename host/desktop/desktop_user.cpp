@@ -306,7 +306,10 @@ bool DesktopUser::Handle(HWND waiting, const SDL_Event& e) {
                 return false;
             }
         }
-        return keyboard_.ClickOn(waiting, hit, e.button.clicks >= 2);
+        // Shift extends a multiple-selection list's selection from its caret row; Ctrl, as
+        // a plain click, toggles the row.
+        const bool shift = (SDL_GetModState() & KMOD_SHIFT) != 0;
+        return keyboard_.ClickOn(waiting, hit, e.button.clicks >= 2, shift);
     }
     default:
         return false;

@@ -162,7 +162,7 @@ bool Keyboard::Click(HWND waiting, ScreenSize screen, int row, int col, bool twi
     return ClickOn(waiting, HitTest(waiting, screen, dropped_, droppedIndex_, row, col), twice);
 }
 
-bool Keyboard::ClickOn(HWND waiting, const Hit& hit, bool twice) {
+bool Keyboard::ClickOn(HWND waiting, const Hit& hit, bool twice, bool extend) {
     error_.clear();
     // A click places the caret where it lands: whatever it focuses has no text selected.
     struct AfterClick {
@@ -200,6 +200,8 @@ bool Keyboard::ClickOn(HWND waiting, const Hit& hit, bool twice) {
         if (twice)
             return Do([&] { return input::DoubleClick(hit.hwnd, hit.index); },
                       Line(Verb::DoubleClick, {Id(hit.hwnd), row}));
+        if (c.multiSelect && extend)
+            return ExtendRows(hit.hwnd, hit.index);
         if (c.multiSelect) {
             bool selected = c.entries[size_t(hit.index)].selected;
             return Do([&] { return input::ToggleRow(hit.hwnd, hit.index); },
@@ -210,6 +212,29 @@ bool Keyboard::ClickOn(HWND waiting, const Hit& hit, bool twice) {
     default: // nothing there; a tab only shows its page's title
         return false;
     }
+}
+
+bool Keyboard::ExtendRows(HWND list, int32_t row) {
+    ControlView v = DescribeControl(list);
+    const int32_t count = int32_t(v.entries.size());
+    const int32_t anchor = v.caret >= 0 && v.caret < count ? v.caret : row;
+    // From the anchor towards the clicked row, so that the clicked row is the last one
+    // clicked and the caret ends there when it was not selected yet.
+    const int32_t step = row >= anchor ? 1 : -1;
+    std::vector<Arg> args{Id(list)};
+    std::vector<int32_t> rows;
+    for (int32_t r = anchor;; r += step) {
+        if (!v.entries[size_t(r)].selected) {
+            args.push_back(Arg::OfNumber(r));
+            rows.push_back(r);
+        }
+        if (r == row)
+            break;
+    }
+    if (rows.empty())
+        return false;
+    return Do([&] { return input::SetRows(list, rows, true); },
+              Line(Verb::SelectRows, std::move(args)));
 }
 
 bool Keyboard::Mnemonic(HWND waiting, char32_t letter) {
