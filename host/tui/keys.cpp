@@ -159,7 +159,10 @@ bool Keyboard::Open(HWND combo) {
 }
 
 bool Keyboard::Click(HWND waiting, ScreenSize screen, int row, int col, bool twice) {
-    return ClickOn(waiting, HitTest(waiting, screen, dropped_, droppedIndex_, row, col), twice);
+    return ClickOn(
+        waiting,
+        HitTest(waiting, screen, dropped_, droppedIndex_, row, col, Caret(Focused(waiting))),
+        twice);
 }
 
 bool Keyboard::ClickOn(HWND waiting, const Hit& hit, bool twice, bool extend) {

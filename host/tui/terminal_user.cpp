@@ -169,13 +169,8 @@ void DrawControl(HWND hwnd, const Origin& o, HWND selected, int shift, size_t ca
         Put(row, col, mark, 3, attr);
         PutLabel(row, col + 4, c.text, at.cols - 4, attr | focus);
     } else if (k == ControlKind::Edit) {
-        // The end, where typing goes, shows; or, with the caret moved back, the caret.
-        size_t first = 0;
-        if (Width(c.text) >= size_t(at.cols) && at.cols > 1)
-            first = Width(c.text) - size_t(at.cols - 1);
+        const size_t first = FirstShown(c, at.cols, caret);
         caret = std::min(caret, Width(c.text));
-        if (c.focused && caret < first)
-            first = caret;
         std::string shown = c.text.substr(Prefix(c.text, first).size());
         shown = Prefix(shown, size_t(std::max(0, at.cols)));
         shown.append(size_t(std::max(0, at.cols - int(Width(shown)))), ' ');
