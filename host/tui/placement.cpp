@@ -193,8 +193,10 @@ Hit HitTest(HWND waiting, ScreenSize screen, HWND dropped, int32_t highlighted, 
             if (index < int(c.entries.size()))
                 return {Hit::What::Row, h, index};
         }
-        if (c.kind == ControlKind::Edit) { // the caret goes before the character clicked
-            size_t place = FirstShown(c, at.cols, caret) + size_t(col - at.col);
+        if (c.kind == ControlKind::Edit || c.kind == ControlKind::ComboBox) {
+            // The caret goes before the character clicked.
+            int cols = c.kind == ControlKind::Edit ? at.cols : std::max(1, at.cols - kDropMarkCols);
+            size_t place = FirstShown(c, cols, caret) + size_t(col - at.col);
             return {Hit::What::Control, h, -1, int32_t(std::min(place, Width(c.text)))};
         }
         return {Hit::What::Control, h};

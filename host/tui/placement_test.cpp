@@ -207,6 +207,30 @@ TEST_F(PlacementTest, ASheetsOwnButtonsAndTabSitAlongItsEdges) {
     });
 }
 
+// A click in the text of an edit field or an editable combo box gives the caret place of
+// its cell, in the part of the text in view; the combo box's drop mark stays its own.
+TEST_F(PlacementTest, AClickInAFieldsTextGivesTheCaretPlaceOfItsCell) {
+    OnForm([&](HWND w) {
+        for (int id : {10, 14}) {
+            SCOPED_TRACE(id);
+            HWND field = linvhost::ControlOf(w, id);
+            SetWindowText(field, "abcdef");
+            WindowPlacement p = PlaceWindow(linvhost::DescribeWindow(w), kScreen);
+            Cells at = PlaceControl(linvhost::DescribeControl(field), p.origin);
+            for (int cell : {0, 2, 5}) {
+                Hit hit = HitTest(w, kScreen, nullptr, 0, at.row, at.col + cell, 6);
+                EXPECT_EQ(hit.what, What::Control);
+                EXPECT_EQ(hit.hwnd, field);
+                EXPECT_EQ(hit.caret, cell);
+            }
+            if (id == 14) {
+                EXPECT_EQ(HitTest(w, kScreen, nullptr, 0, at.row, at.col + at.cols - 1, 6).what,
+                          What::DropMark);
+            }
+        }
+    });
+}
+
 // The part of a field's text in view: all of it when it fits; else the end, with a cell
 // for the caret after it; the caret of a focused field, moved back, stays in view.
 TEST(FirstShownTest, TheEndOrTheCaretShows) {
