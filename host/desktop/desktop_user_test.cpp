@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <deque>
 #include <functional>
+#include <memory>
 
 using namespace testutil;
 using linvhost::desktop::DesktopUser;
@@ -227,24 +228,29 @@ class DesktopUserTest : public LeakCheckedTest {
         linvhost::res::DestroyTestModule(module);
         LeakCheckedTest::TearDown();
     }
-    // Runs the form under the desktop user with these events; its session in `script`.
-    INT_PTR Run(std::vector<Step> steps, std::vector<std::string>* script = nullptr, int scale = 1,
-                uint16_t dialog = kForm, DLGPROC proc = FormProc) {
-        std::deque<Step> queue(steps.begin(), steps.end());
-        DesktopUser* self = nullptr;
+    // The desktop user, its events taken from `queue` (which outlives it).
+    static std::unique_ptr<DesktopUser> OpenOn(std::deque<Step>& queue, int scale = 1) {
+        auto self = std::make_shared<DesktopUser*>(nullptr);
         std::string why;
-        auto user = DesktopUser::Open(scale, why, [&](SDL_Event& e) {
+        auto user = DesktopUser::Open(scale, why, [&queue, self](SDL_Event& e) {
             if (queue.empty())
                 return false;
             Step s = queue.front();
             queue.pop_front();
-            e = s(*self);
+            e = s(**self);
             return true;
         });
         EXPECT_TRUE(user) << why;
+        *self = user.get();
+        return user;
+    }
+    // Runs the form under the desktop user with these events; its session in `script`.
+    INT_PTR Run(std::vector<Step> steps, std::vector<std::string>* script = nullptr, int scale = 1,
+                uint16_t dialog = kForm, DLGPROC proc = FormProc) {
+        std::deque<Step> queue(steps.begin(), steps.end());
+        auto user = OpenOn(queue, scale);
         if (!user)
             return -2;
-        self = user.get();
         INT_PTR code = DialogBoxParam(module, MAKEINTRESOURCE(dialog), nullptr, proc, 0);
         EXPECT_TRUE(queue.empty()) << queue.size() << " events were left";
         if (script)
@@ -498,18 +504,8 @@ TEST_F(DesktopUserTest, AStopEndsTheSessionAsClosingTheWindowsDoes) {
     for (Step s :
          Steps({ClickOn(13), {Look([&](DesktopUser&) { stop = true; })}, {KeyDown(SDLK_RETURN)}}))
         queue.push_back(s);
-    DesktopUser* self = nullptr;
-    std::string why;
-    auto user = DesktopUser::Open(1, why, [&](SDL_Event& e) {
-        if (queue.empty())
-            return false;
-        Step s = queue.front();
-        queue.pop_front();
-        e = s(*self);
-        return true;
-    });
-    ASSERT_TRUE(user) << why;
-    self = user.get();
+    auto user = OpenOn(queue);
+    ASSERT_TRUE(user);
     user->StopWhen([&] { return stop; });
     INT_PTR code = DialogBoxParam(module, MAKEINTRESOURCE(kForm), nullptr, FormProc, 0);
     EXPECT_NE(code, IDOK);
