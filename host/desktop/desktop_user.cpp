@@ -5,6 +5,7 @@
 #include "linvhost/picture.h"
 #include "linvhost/windowview.h"
 #include "paint/paint.h"
+#include "registry/codepage.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -18,6 +19,7 @@ namespace linvhost::desktop {
 struct DesktopUser::Shown {
     HWND hwnd = nullptr;
     SDL_Window* window = nullptr;
+    std::string title;    // its caption, in the store's 8-bit characters
     RECT client{};        // the part of the picture the window shows
     draw::Surface pixels; // what it shows, before scaling
     ~Shown() {
@@ -74,6 +76,8 @@ std::unique_ptr<DesktopUser> DesktopUser::Open(int scale, std::string& why, Even
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     const char* x11 = std::getenv("DISPLAY");
     DisplayLibraries libraries;
+    // Ctrl-C and SIGTERM stay the program's own (see StopWhen), not SDL's quit event.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (!std::getenv("SDL_VIDEODRIVER"))
         SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland ? "wayland,x11" : "x11");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -129,17 +133,25 @@ bool DesktopUser::OnTop(uint32_t windowId) const {
 }
 
 bool DesktopUser::Next(SDL_Event& e) {
-    if (events_)
-        return events_(e);
-    DisplayLibraries libraries;
-    return SDL_WaitEvent(&e) == 1;
+    for (;;) {
+        if (stop_ && stop_())
+            return false;
+        if (events_)
+            return events_(e);
+        // A signal handler cannot safely put an event in SDL's queue, and the display's
+        // wait may resume after the signal: the wait is short, so the check above comes
+        // round soon.
+        DisplayLibraries libraries;
+        if (SDL_WaitEventTimeout(&e, kStopCheckMs) == 1)
+            return true;
+    }
 }
 
 SDL_Window* DesktopUser::NewWindow(const std::string& title, const RECT& client) {
     DisplayLibraries libraries;
-    SDL_Window* w =
-        SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         Width(client) * scale_, Height(client) * scale_, SDL_WINDOW_SHOWN);
+    SDL_Window* w = SDL_CreateWindow(codepage::Utf8OfText(title).c_str(), SDL_WINDOWPOS_CENTERED,
+                                     SDL_WINDOWPOS_CENTERED, Width(client) * scale_,
+                                     Height(client) * scale_, SDL_WINDOW_SHOWN);
     if (!windows_.empty() && w) // stands over its owner (where the desktop can say so)
         SDL_SetWindowModalFor(w, windows_.back()->window);
     return w;
@@ -160,12 +172,16 @@ DesktopUser::Shown& DesktopUser::WindowOf(HWND hwnd, const std::string& title, i
         Shown& s = **it;
         if (Width(s.client) != Width(client) || Height(s.client) != Height(client))
             SDL_SetWindowSize(s.window, Width(client) * scale_, Height(client) * scale_);
+        if (s.title != title && s.window) // the dialog's caption changed
+            SDL_SetWindowTitle(s.window, codepage::Utf8OfText(title).c_str());
         s.client = client;
+        s.title = title;
         return s;
     }
     auto s = std::make_unique<Shown>();
     s->hwnd = hwnd;
     s->client = client;
+    s->title = title;
     s->window = NewWindow(title, client);
     windows_.push_back(std::move(s));
     return *windows_.back();
@@ -290,7 +306,10 @@ bool DesktopUser::Handle(HWND waiting, const SDL_Event& e) {
                 return false;
             }
         }
-        return keyboard_.ClickOn(waiting, hit, e.button.clicks >= 2);
+        // Shift extends a multiple-selection list's selection from its caret row; Ctrl, as
+        // a plain click, toggles the row.
+        const bool shift = (SDL_GetModState() & KMOD_SHIFT) != 0;
+        return keyboard_.ClickOn(waiting, hit, e.button.clicks >= 2, shift);
     }
     default:
         return false;
@@ -344,9 +363,13 @@ int DesktopUser::Box(const std::string& caption, const std::string& text, UINT f
         std::vector<std::unique_ptr<Shown>>& windows;
         ~Close() { windows.pop_back(); }
     } close{windows_};
-    Present(s, paint::DrawMessageBox(caption, text, flags));
-    int focus = 0, held = -1;
+    int focus = 0, held = -1, shownFocus = 0;
+    Present(s, paint::DrawMessageBox(caption, text, flags, focus));
     for (;;) {
+        if (focus != shownFocus) { // Tab and the arrows move the focus between the buttons
+            shownFocus = focus;
+            Present(s, paint::DrawMessageBox(caption, text, flags, focus));
+        }
         SDL_Event e;
         if (!Next(e)) {
             failed_ = true;
@@ -359,7 +382,7 @@ int DesktopUser::Box(const std::string& caption, const std::string& text, UINT f
             return -1;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED)
-                Present(s, paint::DrawMessageBox(caption, text, flags));
+                Present(s, paint::DrawMessageBox(caption, text, flags, focus));
             if (e.window.event == SDL_WINDOWEVENT_CLOSE && OnTop(e.window.windowID))
                 answer =
                     help ? IDOK : keyboard_.AnswerKey(flags, tui::Key{tui::KeyName::Escape}, focus);

@@ -24,6 +24,9 @@ namespace linvhost::desktop {
 // Where the events come from: the display's queue (SDL_WaitEvent), or a test's own.
 // Returns false when there are no more.
 using EventSource = std::function<bool(SDL_Event&)>;
+// Asked between events and while waiting for one: true ends the wait as the windows
+// closing does (an interrupt of the program).
+using StopCheck = std::function<bool()>;
 
 class DesktopUser : public User {
   public:
@@ -40,6 +43,10 @@ class DesktopUser : public User {
     int Answer(const std::string& caption, const std::string& text, UINT flags) override;
     void Record(const std::string& line) override;
     bool Failed() const override { return failed_; }
+    // Ends the session when `stop` says so: the wait for the display looks at it at least
+    // every kStopCheckMs, and the dialogs then end as if the windows were closed.
+    void StopWhen(StopCheck stop) { stop_ = std::move(stop); }
+    static constexpr int kStopCheckMs = 100;
 
     // Closes every window. The error of the run ("the windows were closed"), if any.
     std::optional<std::string> Finish();
@@ -61,7 +68,8 @@ class DesktopUser : public User {
     // The window of `hwnd`, opened (over its owner) when it has none; windows of dialogs
     // that ended are closed.
     Shown& WindowOf(HWND hwnd, const std::string& title, int32_t cx, int32_t cy);
-    // A window for a picture's client area, over the window on top.
+    // A window for a picture's client area, over the window on top. `title` is in the
+    // store's 8-bit characters (Windows-1252); the desktop is given it as UTF-8.
     SDL_Window* NewWindow(const std::string& title, const RECT& client);
     void Present(Shown& shown, const draw::Surface& picture);
     void Draw(HWND waiting);
@@ -76,6 +84,7 @@ class DesktopUser : public User {
 
     int scale_;
     EventSource events_;
+    StopCheck stop_;
     tui::Keyboard keyboard_;
     std::vector<std::unique_ptr<Shown>> windows_; // owners first
     std::deque<tui::Key> typed_;                  // characters typed and not yet taken

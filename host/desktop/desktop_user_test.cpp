@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <deque>
 #include <functional>
+#include <memory>
 
 using namespace testutil;
 using linvhost::desktop::DesktopUser;
@@ -24,6 +25,7 @@ using linvhost::desktop::DesktopUser;
 namespace {
 
 constexpr uint16_t kForm = 410;
+constexpr uint16_t kRows = 411; // a multiple-selection list (30) of six rows, and OK
 
 // What the form held when it ended.
 struct Outcome {
@@ -50,6 +52,26 @@ int16_t FormProc(HWND h, UINT msg, WPARAM w, LPARAM) {
         gOut.port = text;
         gOut.speed = int32_t(SendDlgItemMessage(h, 12, CB_GETCURSEL, 0, 0));
         gOut.check = IsDlgButtonChecked(h, 13);
+        EndDialog(h, INT_PTR(w));
+        return 1;
+    }
+    return 0;
+}
+
+// The rows selected in list 30 when OK ended the dialog.
+std::vector<int> gSelected;
+
+int16_t RowsProc(HWND h, UINT msg, WPARAM w, LPARAM) {
+    if (msg == WM_INITDIALOG) {
+        for (const char* s : {"Row 0", "Row 1", "Row 2", "Row 3", "Row 4", "Row 5"})
+            SendDlgItemMessage(h, 30, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+        return 1;
+    }
+    if (msg == WM_COMMAND && (w == IDOK || w == IDCANCEL)) {
+        gSelected.clear();
+        for (int i = 0; i < 6; ++i)
+            if (SendDlgItemMessage(h, 30, LB_GETSEL, WPARAM(i), 0) > 0)
+                gSelected.push_back(i);
         EndDialog(h, INT_PTR(w));
         return 1;
     }
@@ -146,6 +168,27 @@ std::vector<Step> Steps(std::initializer_list<std::vector<Step>> parts) {
     return out;
 }
 
+// A click on row `row` of list `id`, with these keys held (KMOD_SHIFT, KMOD_CTRL).
+std::vector<Step> ClickRow(int id, int row, uint16_t mod = KMOD_NONE) {
+    auto at = [id, row](DesktopUser& u) {
+        HWND waiting = linvhost::InnermostWaitingWindow();
+        HWND list = linvhost::ControlOf(waiting, id);
+        RECT r = linvhost::desktop::DrawnAt(waiting, list);
+        linvhost::ControlView v = linvhost::DescribeControl(list);
+        RECT client = linvhost::paint::ListClientRect(v);
+        int32_t y = r.top + client.top + (row - v.top) * v.itemHeight + v.itemHeight / 2;
+        return u.WindowPoint(r.left + client.left + 10, y);
+    };
+    return {[at, mod](DesktopUser& u) {
+                SDL_SetModState(SDL_Keymod(mod));
+                return Mouse(u, SDL_MOUSEBUTTONDOWN, at(u));
+            },
+            [at](DesktopUser& u) {
+                SDL_SetModState(KMOD_NONE);
+                return Mouse(u, SDL_MOUSEBUTTONUP, at(u));
+            }};
+}
+
 // The picture of the waiting dialog, the part the window shows.
 linvhost::draw::Surface ShownPicture() {
     HWND waiting = linvhost::InnermostWaitingWindow();
@@ -168,6 +211,9 @@ class DesktopUserTest : public LeakCheckedTest {
             c.y = y;
             return c;
         };
+        r.dialogs.push_back(Dialog(kRows, "Rows",
+                                   {at(List(30, LBS_EXTENDEDSEL | LBS_NOTIFY), 8, 8),
+                                    at(Button(1, "OK", BS_DEFPUSHBUTTON), 120, 8)}));
         r.dialogs.push_back(Dialog(
             kForm, "Form",
             {at(Static("&Port:"), 8, 8), at(Edit(10, ES_NUMBER), 60, 8),
@@ -176,42 +222,49 @@ class DesktopUserTest : public LeakCheckedTest {
              at(Button(1, "OK", BS_DEFPUSHBUTTON), 140, 8), at(Button(2, "Cancel"), 140, 24)}));
         module = linvhost::res::CreateTestModule(std::move(r));
         gOut = {};
+        gSelected.clear();
     }
     void TearDown() override {
         linvhost::res::DestroyTestModule(module);
         LeakCheckedTest::TearDown();
     }
-    // Runs the form under the desktop user with these events; its session in `script`.
-    INT_PTR Run(std::vector<Step> steps, std::vector<std::string>* script = nullptr,
-                int scale = 1) {
-        std::deque<Step> queue(steps.begin(), steps.end());
-        DesktopUser* self = nullptr;
+    // The desktop user, its events taken from `queue` (which outlives it).
+    static std::unique_ptr<DesktopUser> OpenOn(std::deque<Step>& queue, int scale = 1) {
+        auto self = std::make_shared<DesktopUser*>(nullptr);
         std::string why;
-        auto user = DesktopUser::Open(scale, why, [&](SDL_Event& e) {
+        auto user = DesktopUser::Open(scale, why, [&queue, self](SDL_Event& e) {
             if (queue.empty())
                 return false;
             Step s = queue.front();
             queue.pop_front();
-            e = s(*self);
+            e = s(**self);
             return true;
         });
         EXPECT_TRUE(user) << why;
+        *self = user.get();
+        return user;
+    }
+    // Runs the form under the desktop user with these events; its session in `script`.
+    INT_PTR Run(std::vector<Step> steps, std::vector<std::string>* script = nullptr, int scale = 1,
+                uint16_t dialog = kForm, DLGPROC proc = FormProc) {
+        std::deque<Step> queue(steps.begin(), steps.end());
+        auto user = OpenOn(queue, scale);
         if (!user)
             return -2;
-        self = user.get();
-        INT_PTR code = DialogBoxParam(module, MAKEINTRESOURCE(kForm), nullptr, FormProc, 0);
+        INT_PTR code = DialogBoxParam(module, MAKEINTRESOURCE(dialog), nullptr, proc, 0);
         EXPECT_TRUE(queue.empty()) << queue.size() << " events were left";
         if (script)
             *script = user->Script();
         user->Finish();
         return code;
     }
-    INT_PTR Replay(const std::vector<std::string>& script) {
+    INT_PTR Replay(const std::vector<std::string>& script, uint16_t dialog = kForm,
+                   DLGPROC proc = FormProc) {
         std::string text;
         for (const auto& l : script)
             text += l + "\n";
         ScriptRun run(text);
-        INT_PTR code = DialogBoxParam(module, MAKEINTRESOURCE(kForm), nullptr, FormProc, 0);
+        INT_PTR code = DialogBoxParam(module, MAKEINTRESOURCE(dialog), nullptr, proc, 0);
         EXPECT_EQ(run.Error(), std::nullopt);
         return code;
     }
@@ -333,6 +386,134 @@ TEST_F(DesktopUserTest, AMessageBoxStandsOverItsOwnerAndIsAnsweredWithTheMouse) 
     EXPECT_EQ(gOut.answer, IDNO);
     EXPECT_EQ(code, IDCANCEL);
     EXPECT_EQ(script, (std::vector<std::string>{"click 20", "answer no", "cancel"}));
+}
+
+// In a multiple-selection list a click or a Ctrl-click toggles a row; a Shift-click
+// selects the rows from the caret row (the last one clicked) to the clicked one and
+// leaves the others as they are. The session replays to the same selection.
+TEST_F(DesktopUserTest, ShiftClickExtendsAListsSelectionAndCtrlClickToggles) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<Step>> clicks;
+        std::vector<int> selected;
+        std::vector<std::string> script; // after "select-rows 30 " / "deselect-rows 30 "
+    };
+    const uint16_t shift = KMOD_LSHIFT, ctrl = KMOD_LCTRL;
+    const std::vector<Case> cases = {
+        {"down", {ClickRow(30, 1), ClickRow(30, 4, shift)}, {1, 2, 3, 4}, {"+1", "+2 3 4"}},
+        {"up", {ClickRow(30, 4), ClickRow(30, 1, shift)}, {1, 2, 3, 4}, {"+4", "+3 2 1"}},
+        {"from the last click",
+         {ClickRow(30, 1), ClickRow(30, 3), ClickRow(30, 5, shift)},
+         {1, 3, 4, 5},
+         {"+1", "+3", "+4 5"}},
+        {"from a row clicked off",
+         {ClickRow(30, 2), ClickRow(30, 5), ClickRow(30, 5), ClickRow(30, 3, shift)},
+         {2, 3, 4, 5},
+         {"+2", "+5", "-5", "+5 4 3"}},
+        {"from the first row", {ClickRow(30, 2, shift)}, {0, 1, 2}, {"+0 1 2"}},
+        {"all selected already",
+         {ClickRow(30, 1), ClickRow(30, 3, shift), ClickRow(30, 2, shift)},
+         {1, 2, 3},
+         {"+1", "+2 3"}},
+        {"ctrl toggles",
+         {ClickRow(30, 2), ClickRow(30, 2, ctrl), ClickRow(30, 4, ctrl)},
+         {4},
+         {"+2", "-2", "+4"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Step> steps;
+        for (const auto& click : c.clicks)
+            steps.insert(steps.end(), click.begin(), click.end());
+        steps.push_back(KeyDown(SDLK_RETURN));
+        std::vector<std::string> script;
+        EXPECT_EQ(Run(steps, &script, 1, kRows, RowsProc), IDOK);
+        EXPECT_EQ(gSelected, c.selected);
+        std::vector<std::string> expected;
+        for (const std::string& s : c.script)
+            expected.push_back((s[0] == '+' ? "select-rows 30 " : "deselect-rows 30 ") +
+                               s.substr(1));
+        expected.push_back("ok");
+        EXPECT_EQ(script, expected);
+        gSelected.clear();
+        EXPECT_EQ(Replay(script, kRows, RowsProc), IDOK);
+        EXPECT_EQ(gSelected, c.selected);
+    }
+}
+
+// Captions are the store's 8-bit characters (Windows-1252); the desktop shows them as
+// UTF-8, also when a dialog changes its caption while it is open.
+TEST_F(DesktopUserTest, TitlesAreShownInTheDesktopsCharacters) {
+    struct Case {
+        const char* caption;
+        const char* title;
+    } cases[] = {
+        {"Form", "Form"},
+        {"Caf\xe9 \x80 5", "Caf\xc3\xa9 \xe2\x82\xac 5"},
+        {"Zelkor\x99 Hub \x84Z\x93", "Zelkor\xe2\x84\xa2 Hub \xe2\x80\x9eZ\xe2\x80\x9c"},
+    };
+    auto titleOfTop = [](DesktopUser& u) {
+        return std::string(SDL_GetWindowTitle(SDL_GetWindowFromID(u.TopWindowId())));
+    };
+    std::vector<Step> steps;
+    for (const Case& c : cases) {
+        steps.push_back(Look(
+            [c](DesktopUser&) { SetWindowText(linvhost::InnermostWaitingWindow(), c.caption); }));
+        steps.push_back(KeyDown(SDLK_LSHIFT)); // does nothing: the window is drawn again
+        steps.push_back(Look(
+            [c, titleOfTop](DesktopUser& u) { EXPECT_EQ(titleOfTop(u), c.title) << c.caption; }));
+    }
+    steps.push_back(KeyDown(SDLK_ESCAPE));
+    EXPECT_EQ(Run(steps), IDCANCEL);
+}
+
+// Tab moves the focus between a box's buttons and the window shows it where it is;
+// Enter presses the focused one.
+TEST_F(DesktopUserTest, AMessageBoxShowsItsFocusedButton) {
+    // The box's window shows the picture of the box with button `focus` focused.
+    auto showsFocus = [](int focus) {
+        return Look([focus](DesktopUser& u) {
+            linvhost::draw::Surface box = linvhost::paint::DrawMessageBox(
+                "Confirmation Required", "Really?", MB_YESNO, focus);
+            linvhost::paint::MessageBoxGeometry g =
+                linvhost::paint::MessageBoxGeometryOf("Confirmation Required", "Really?", MB_YESNO);
+            linvhost::draw::Surface shown = u.TopPixels();
+            ASSERT_EQ(shown.cx, g.client.right - g.client.left);
+            bool same = true;
+            for (int32_t y = 0; y < shown.cy; ++y)
+                for (int32_t x = 0; x < shown.cx; ++x)
+                    same &= shown.At(x, y) == box.At(x + g.client.left, y + g.client.top);
+            EXPECT_TRUE(same) << "the window does not show button " << focus << " focused";
+        });
+    };
+    std::vector<std::string> script;
+    Run(Steps({ClickOn(20),
+               {showsFocus(0), KeyDown(SDLK_TAB), showsFocus(1), KeyDown(SDLK_TAB), showsFocus(0),
+                KeyDown(SDLK_RIGHT), showsFocus(1), KeyDown(SDLK_RETURN)},
+               {KeyDown(SDLK_ESCAPE)}}),
+        &script);
+    EXPECT_EQ(gOut.answer, IDNO);
+    EXPECT_EQ(script, (std::vector<std::string>{"click 20", "answer no", "cancel"}));
+}
+
+// An interrupt of the program is seen between events: the dialog ends as if its windows
+// were closed, the events after it are never taken and no window stays open.
+TEST_F(DesktopUserTest, AStopEndsTheSessionAsClosingTheWindowsDoes) {
+    bool stop = false;
+    std::deque<Step> queue;
+    for (Step s :
+         Steps({ClickOn(13), {Look([&](DesktopUser&) { stop = true; })}, {KeyDown(SDLK_RETURN)}}))
+        queue.push_back(s);
+    auto user = OpenOn(queue);
+    ASSERT_TRUE(user);
+    user->StopWhen([&] { return stop; });
+    INT_PTR code = DialogBoxParam(module, MAKEINTRESOURCE(kForm), nullptr, FormProc, 0);
+    EXPECT_NE(code, IDOK);
+    EXPECT_EQ(queue.size(), 1u); // Enter, after the stop, was not taken
+    EXPECT_TRUE(user->Failed());
+    EXPECT_EQ(user->Script(), (std::vector<std::string>{"click 13"}));
+    EXPECT_TRUE(user->Finish().has_value());
+    EXPECT_EQ(user->OpenWindows(), 0u);
 }
 
 TEST(DesktopKeysTest, KeysAndTextBecomeTheTerminalKeyboardsKeys) {

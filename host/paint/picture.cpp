@@ -166,7 +166,8 @@ draw::Surface DrawWindow(HWND window) {
     return v.sheet ? DrawSheet(v) : DrawDialog(v);
 }
 
-draw::Surface DrawMessageBox(const std::string& caption, const std::string& text, UINT flags) {
+draw::Surface DrawMessageBox(const std::string& caption, const std::string& text, UINT flags,
+                             int focus) {
     int32_t fh = DialogFontHeight();
     BoxLayout b = LayOutBox(text, flags, fh);
     draw::Surface s(FrameWidth(b.cx), FrameHeight(b.cy));
@@ -180,9 +181,11 @@ draw::Surface DrawMessageBox(const std::string& caption, const std::string& text
     std::vector<MessageBoxButton> buttons = MessageBoxButtons(flags);
     for (size_t i = 0; i < buttons.size(); ++i) {
         ControlView v;
-        v.kind = i == 0 ? ControlKind::DefaultButton : ControlKind::Button;
+        // The focused button is the one Enter presses: it has the default's frame too.
+        const bool focused = int(i) == focus;
+        v.kind = focused ? ControlKind::DefaultButton : ControlKind::Button;
         v.text = buttons[i].label;
-        v.focused = i == 0;
+        v.focused = focused;
         v.rect = b.buttons[i];
         PaintControl(client.Inner(v.rect), v, fh);
     }

@@ -210,6 +210,37 @@ TEST_F(PictureTest, AMessageBoxIsWrittenWhileItWaits) {
     EXPECT_EQ(s.At(left + 12 + 4, top + 12 + 16), RGB(255, 255, 255)); // its white disc
 }
 
+// The focused button of a box (Tab moves it) has the default's black frame and the
+// dotted focus rectangle; the others have neither, and nothing else changes.
+TEST(MessageBoxPictureTest, TheFocusedButtonIsDrawnFocused) {
+    const UINT flags = MB_YESNOCANCEL | MB_ICONQUESTION;
+    paint::MessageBoxGeometry g = paint::MessageBoxGeometryOf("Save", "Save the changes?", flags);
+    ASSERT_EQ(g.buttons.size(), 3u);
+    EXPECT_EQ(paint::DrawMessageBox("Save", "Save the changes?", flags).pixels,
+              paint::DrawMessageBox("Save", "Save the changes?", flags, 0).pixels);
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    linvhost::draw::Surface first = paint::DrawMessageBox("Save", "Save the changes?", flags, 0);
+    for (int focus : {0, 1, 2}) {
+        SCOPED_TRACE(focus);
+        linvhost::draw::Surface s =
+            paint::DrawMessageBox("Save", "Save the changes?", flags, focus);
+        for (int i = 0; i < 3; ++i) {
+            const RECT& b = g.buttons[size_t(i)];
+            EXPECT_EQ(s.At(b.left, b.top + 5) == RGB(0, 0, 0), i == focus) << i; // the frame
+            EXPECT_EQ(s.At(b.left + 4, b.top + 4) != face, i == focus) << i;     // a focus dot
+        }
+        // Outside the buttons the box is the same.
+        for (int32_t y = 0; y < s.cy; ++y)
+            for (int32_t x = 0; x < s.cx; ++x) {
+                bool inButton = false;
+                for (const RECT& b : g.buttons)
+                    inButton |= x >= b.left && x < b.right && y >= b.top && y < b.bottom;
+                if (!inButton && s.At(x, y) != first.At(x, y))
+                    FAIL() << "differs at " << x << "," << y;
+            }
+    }
+}
+
 TEST_F(PictureTest, APictureThatCannotBeWrittenStopsTheRunAtItsLine) {
     std::string path = Path("missing/dir.png");
     ScriptRun run("\npicture \"" + path + "\"\nok\n");

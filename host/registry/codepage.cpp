@@ -1,4 +1,4 @@
-// Windows-1252 in both directions.
+// Windows-1252 in both directions, and as UTF-8.
 #include "codepage.h"
 
 #include <array>
@@ -37,6 +37,34 @@ bool ByteOfChar(char32_t ch, uint8_t& byte) {
         }
     }
     return false;
+}
+
+std::string Utf8OfChar(char32_t ch) {
+    std::string s;
+    if (ch < 0x80) {
+        s += char(ch);
+    } else if (ch < 0x800) {
+        s += char(0xC0 | (ch >> 6));
+        s += char(0x80 | (ch & 0x3F));
+    } else if (ch < 0x10000) {
+        s += char(0xE0 | (ch >> 12));
+        s += char(0x80 | ((ch >> 6) & 0x3F));
+        s += char(0x80 | (ch & 0x3F));
+    } else {
+        s += char(0xF0 | (ch >> 18));
+        s += char(0x80 | ((ch >> 12) & 0x3F));
+        s += char(0x80 | ((ch >> 6) & 0x3F));
+        s += char(0x80 | (ch & 0x3F));
+    }
+    return s;
+}
+
+std::string Utf8OfText(std::string_view bytes) {
+    std::string s;
+    s.reserve(bytes.size());
+    for (char b : bytes)
+        s += Utf8OfChar(CharOfByte(static_cast<uint8_t>(b)));
+    return s;
 }
 
 } // namespace linvhost::codepage

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace linvhost::codepage {
 
@@ -16,5 +18,10 @@ char32_t CharOfByte(uint8_t byte);
 
 // The byte of a character; false when the code page has none (U+0080, "Ω", "😀", ...).
 bool ByteOfChar(char32_t ch, uint8_t& byte);
+
+// A character as UTF-8 (one to four bytes).
+std::string Utf8OfChar(char32_t ch);
+// A text of 8-bit bytes as UTF-8, for what speaks it (the desktop's window titles).
+std::string Utf8OfText(std::string_view bytes);
 
 } // namespace linvhost::codepage

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 
 namespace {
 
@@ -47,6 +48,27 @@ TEST(CodePageTest, CharactersOutsideTheCodePageHaveNoByte) {
         uint8_t byte = 0x55;
         EXPECT_FALSE(codepage::ByteOfChar(ch, byte)) << static_cast<uint32_t>(ch);
     }
+}
+
+TEST(CodePageTest, TextsAndCharactersAsUtf8) {
+    struct Row {
+        std::string bytes;
+        std::string utf8;
+    };
+    const Row rows[] = {
+        {"", ""},
+        {"COM5 Properties", "COM5 Properties"},
+        {"Caf\xe9", "Caf\xc3\xa9"},                         // é: two bytes
+        {"\x80 5", "\xe2\x82\xac 5"},                       // €: three
+        {"Zelkor\x99 \xff", "Zelkor\xe2\x84\xa2 \xc3\xbf"}, // ™ and ÿ
+        {"\x81\x9d", "\xc2\x81\xc2\x9d"},                   // unassigned: their own numbers
+        {std::string(1, '\0') + "a", std::string(1, '\0') + "a"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(codepage::Utf8OfText(row.bytes), row.utf8) << row.bytes;
+    EXPECT_EQ(codepage::Utf8OfChar(U'\u07FF'), "\xdf\xbf");
+    EXPECT_EQ(codepage::Utf8OfChar(U'\u0800'), "\xe0\xa0\x80");
+    EXPECT_EQ(codepage::Utf8OfChar(U'\U0001F600'), "\xf0\x9f\x98\x80");
 }
 
 } // namespace

@@ -122,22 +122,17 @@ std::string SelectEntry(Turn& turn, const Line& line) {
 std::string SetRows(Turn& turn, const Line& line) {
     return OnTarget(turn, line, [&](HWND c) -> std::string {
         int32_t id = line.args[0].number;
-        bool want = line.verb == Verb::SelectRows;
-        if (!DescribeControl(c).multiSelect)
+        ControlView cv = DescribeControl(c);
+        if (!cv.multiSelect)
             return ControlName(id) + " is not a multiple-selection list";
+        std::vector<int32_t> rows;
         for (size_t i = 1; i < line.args.size(); ++i) {
             int32_t row = line.args[i].number;
-            if (!IsWindow(c))
-                break;
-            ControlView cv = DescribeControl(c);
             if (size_t(row) >= cv.entries.size())
                 return ControlName(id) + " has no row " + std::to_string(row);
-            if (cv.entries[size_t(row)].selected == want)
-                continue;
-            if (auto e = input::ToggleRow(c, row); !e.empty())
-                return e;
+            rows.push_back(row);
         }
-        return "";
+        return input::SetRows(c, rows, line.verb == Verb::SelectRows);
     });
 }
 

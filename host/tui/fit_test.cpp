@@ -49,7 +49,7 @@ TEST(FitTest, TextStaysWholeAndNeighboursKeepTheirPlaces) {
         EXPECT_EQ(f.cells[0].row, f.cells[1].row);                       // on one row
         EXPECT_GT(f.cells[2].row, f.cells[0].row);                       // the button below
         EXPECT_EQ(f.cells[2].col, f.cells[0].col);                       // left-aligned
-        if (!r.fits) // the least room it needs
+        if (!r.fits)                                                     // the least room it needs
             EXPECT_TRUE(f.cols > r.cols || f.rows > r.rows);
         else
             EXPECT_TRUE(f.cols <= r.cols && f.rows <= r.rows);

@@ -6,6 +6,7 @@
 #include "linvhost/styles.h"
 #include "linvhost/user.h"
 #include "linvhost/windowview.h"
+#include "registry/codepage.h"
 #include "script/language.h"
 
 #include <algorithm>
@@ -26,26 +27,6 @@ bool TabStop(HWND c) {
     ControlView v = DescribeControl(c);
     return v.hwnd && v.visible && v.enabled &&
            (uint32_t(GetWindowLong(c, GWL_STYLE)) & WS_TABSTOP) != 0;
-}
-
-std::string Utf8(char32_t ch) {
-    std::string s;
-    if (ch < 0x80) {
-        s += char(ch);
-    } else if (ch < 0x800) {
-        s += char(0xC0 | (ch >> 6));
-        s += char(0x80 | (ch & 0x3F));
-    } else if (ch < 0x10000) {
-        s += char(0xE0 | (ch >> 12));
-        s += char(0x80 | ((ch >> 6) & 0x3F));
-        s += char(0x80 | (ch & 0x3F));
-    } else {
-        s += char(0xF0 | (ch >> 18));
-        s += char(0x80 | ((ch >> 12) & 0x3F));
-        s += char(0x80 | ((ch >> 6) & 0x3F));
-        s += char(0x80 | (ch & 0x3F));
-    }
-    return s;
 }
 
 using script::Arg;
@@ -178,10 +159,13 @@ bool Keyboard::Open(HWND combo) {
 }
 
 bool Keyboard::Click(HWND waiting, ScreenSize screen, int row, int col, bool twice) {
-    return ClickOn(waiting, HitTest(waiting, screen, dropped_, droppedIndex_, row, col), twice);
+    return ClickOn(
+        waiting,
+        HitTest(waiting, screen, dropped_, droppedIndex_, row, col, Caret(Focused(waiting))),
+        twice);
 }
 
-bool Keyboard::ClickOn(HWND waiting, const Hit& hit, bool twice) {
+bool Keyboard::ClickOn(HWND waiting, const Hit& hit, bool twice, bool extend) {
     error_.clear();
     // A click places the caret where it lands: whatever it focuses has no text selected.
     struct AfterClick {
@@ -219,6 +203,8 @@ bool Keyboard::ClickOn(HWND waiting, const Hit& hit, bool twice) {
         if (twice)
             return Do([&] { return input::DoubleClick(hit.hwnd, hit.index); },
                       Line(Verb::DoubleClick, {Id(hit.hwnd), row}));
+        if (c.multiSelect && extend)
+            return ExtendRows(hit.hwnd, hit.index);
         if (c.multiSelect) {
             bool selected = c.entries[size_t(hit.index)].selected;
             return Do([&] { return input::ToggleRow(hit.hwnd, hit.index); },
@@ -229,6 +215,29 @@ bool Keyboard::ClickOn(HWND waiting, const Hit& hit, bool twice) {
     default: // nothing there; a tab only shows its page's title
         return false;
     }
+}
+
+bool Keyboard::ExtendRows(HWND list, int32_t row) {
+    ControlView v = DescribeControl(list);
+    const int32_t count = int32_t(v.entries.size());
+    const int32_t anchor = v.caret >= 0 && v.caret < count ? v.caret : row;
+    // From the anchor towards the clicked row, so that the clicked row is the last one
+    // clicked and the caret ends there when it was not selected yet.
+    const int32_t step = row >= anchor ? 1 : -1;
+    std::vector<Arg> args{Id(list)};
+    std::vector<int32_t> rows;
+    for (int32_t r = anchor;; r += step) {
+        if (!v.entries[size_t(r)].selected) {
+            args.push_back(Arg::OfNumber(r));
+            rows.push_back(r);
+        }
+        if (r == row)
+            break;
+    }
+    if (rows.empty())
+        return false;
+    return Do([&] { return input::SetRows(list, rows, true); },
+              Line(Verb::SelectRows, std::move(args)));
 }
 
 bool Keyboard::Mnemonic(HWND waiting, char32_t letter) {
@@ -246,7 +255,7 @@ bool Keyboard::Mnemonic(HWND waiting, char32_t letter) {
                 return Do([&] { return input::Focus(controls[j]); },
                           Line(Verb::Focus, {Id(controls[j])}));
     }
-    error_ = "no control has the mnemonic " + Utf8(letter);
+    error_ = "no control has the mnemonic " + codepage::Utf8OfChar(letter);
     return false;
 }
 
@@ -458,7 +467,7 @@ bool Keyboard::Press(HWND waiting, const Key& key) {
     }
     case KeyName::Char:
         if (!key.alt && editing)
-            return TypeAtCaret(focus, InsertAtCaret(atCaret, Utf8(key.ch)));
+            return TypeAtCaret(focus, InsertAtCaret(atCaret, codepage::Utf8OfChar(key.ch)));
         return Mnemonic(waiting, key.ch);
     default:
         return false;

@@ -66,8 +66,11 @@ class Keyboard {
     // tabs, disabled controls and the space between controls take no click.
     bool Click(HWND waiting, ScreenSize screen, int row, int col, bool twice);
     // The same for a click on what `hit` names, however it was found (a user that draws in
-    // pixels finds it in its own way).
-    bool ClickOn(HWND waiting, const Hit& hit, bool twice);
+    // pixels finds it in its own way). `extend` (Shift held): a click on a row of a
+    // multiple-selection list selects every row from the list's caret row (the anchor) to
+    // the clicked one, as `select-rows` with the rows not yet selected, leaving the others
+    // as they are; a plain or Ctrl click toggles the row.
+    bool ClickOn(HWND waiting, const Hit& hit, bool twice, bool extend = false);
 
     // The answer to a message box of these flags (MB_OK, MB_YESNO, ...) for one key:
     // IDYES, ...; 0 while the key chooses nothing. `focus` is the index of the focused
@@ -121,6 +124,9 @@ class Keyboard {
     bool SelectEntry(HWND control, int index);
     bool Mnemonic(HWND waiting, char32_t letter);
     bool MoveSelection(HWND control, KeyName key);
+    // Selects the rows of a multiple-selection list from its caret row to `row`, as
+    // "select-rows ID N...".
+    bool ExtendRows(HWND list, int32_t row);
     // Presses a key in a list, as "key ID WORD".
     bool PressListKey(HWND list, UINT vk);
     bool MoveAmongRadios(HWND waiting, HWND radio, KeyName key);

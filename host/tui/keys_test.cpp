@@ -282,6 +282,45 @@ TEST_F(KeysTest, FieldsEditAtTheCaretThatTheKeysMove) {
     }
 }
 
+// A click in a field puts the caret before the character in the clicked cell (after the
+// text when the cell is past its end; FirstShown decides the part of a long text in view).
+// Each case types into the name field (row 3, from column 15), clicks, types "|" and ends.
+TEST_F(KeysTest, AClickInAFieldPutsTheCaretWhereItLands) {
+    const Key Tab = K(KeyName::Tab);
+    auto typed = [](const std::string& text) {
+        std::vector<Key> keys;
+        for (char ch : text)
+            keys.push_back(Ch(char32_t(ch)));
+        return keys;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Key> before;
+        int cell; // from the field's first column
+        std::string result;
+    } cases[] = {
+        {"first cell", typed("abcdef"), 0, "|abcdef"},
+        {"inside", typed("abcdef"), 2, "ab|cdef"},
+        {"past the end", typed("abcdef"), 9, "abcdef|"},
+        {"focus elsewhere: no whole-text selection", {Ch('a'), Ch('b'), Ch('c'), Tab}, 1, "a|bc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::deque<Key> keys{Ch(U'p', true), Tab};
+        keys.insert(keys.end(), c.before.begin(), c.before.end());
+        keys.push_back(Click(3, 15 + c.cell));
+        keys.push_back(Ch(U'|'));
+        keys.push_back(K(KeyName::Enter));
+        std::vector<std::string> script;
+        gOut = {};
+        EXPECT_EQ(Run(keys, &script), IDOK);
+        EXPECT_EQ(gOut.name, c.result);
+        gOut = {};
+        EXPECT_EQ(Replay(script), IDOK);
+        EXPECT_EQ(gOut.name, c.result) << "replayed";
+    }
+}
+
 TEST_F(KeysTest, ACharacterTheFieldRefusesLeavesTheCaretWhereItWas) {
     // The port field takes digits only: the x typed between 1 and 2 is dropped, and the 3
     // after it still goes between them.

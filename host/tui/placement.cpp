@@ -1,6 +1,7 @@
 #include "placement.h"
 
 #include "fit.h"
+#include "layout.h"
 #include "linvhost/windowview.h"
 
 #include <algorithm>
@@ -148,7 +149,18 @@ std::vector<std::string> MessageLines(const std::string& text, UINT flags, Scree
     return Wrap(icon + text, std::max(20, std::min(60, screen.cols - 8)));
 }
 
-Hit HitTest(HWND waiting, ScreenSize screen, HWND dropped, int32_t highlighted, int row, int col) {
+size_t FirstShown(const ControlView& c, int cols, size_t caret) {
+    const size_t width = Width(c.text);
+    size_t first = 0;
+    if (width >= size_t(cols) && cols > 1)
+        first = width - size_t(cols - 1);
+    if (c.focused)
+        first = std::min(first, std::min(caret, width));
+    return first;
+}
+
+Hit HitTest(HWND waiting, ScreenSize screen, HWND dropped, int32_t highlighted, int row, int col,
+            size_t caret) {
     WindowView v = DescribeWindow(waiting);
     WindowPlacement p = PlaceWindow(v, screen);
     if (dropped) {
@@ -180,6 +192,12 @@ Hit HitTest(HWND waiting, ScreenSize screen, HWND dropped, int32_t highlighted, 
             int index = FirstRowInView(c, at.rows) + row - at.row;
             if (index < int(c.entries.size()))
                 return {Hit::What::Row, h, index};
+        }
+        if (c.kind == ControlKind::Edit || c.kind == ControlKind::ComboBox) {
+            // The caret goes before the character clicked.
+            int cols = c.kind == ControlKind::Edit ? at.cols : std::max(1, at.cols - kDropMarkCols);
+            size_t place = FirstShown(c, cols, caret) + size_t(col - at.col);
+            return {Hit::What::Control, h, -1, int32_t(std::min(place, Width(c.text)))};
         }
         return {Hit::What::Control, h};
     }

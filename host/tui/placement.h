@@ -78,8 +78,15 @@ struct Hit {
 };
 // `dropped` is the open drop-down list (null for none) and `highlighted` its highlighted
 // entry, which decides the entries in view. While a list is open only its entries take a
-// click.
-Hit HitTest(HWND waiting, ScreenSize screen, HWND dropped, int32_t highlighted, int row, int col);
+// click. `caret` is the focused field's caret (Keyboard::Caret), which decides the part
+// of its text in view: a click in a field gives the caret place of its cell.
+Hit HitTest(HWND waiting, ScreenSize screen, HWND dropped, int32_t highlighted, int row, int col,
+            size_t caret);
+
+// The first character of a field's text that `cols` cells show: none cut off when it
+// fits; else the end, where typing goes, with a cell for the caret after it; or, when the
+// caret of the focused field is moved back before that, the caret.
+size_t FirstShown(const ControlView& c, int cols, size_t caret);
 // The index of the box's button under a cell, -1 for none.
 int HitBox(const BoxPlacement& box, int row, int col);
 

@@ -137,7 +137,8 @@ TEST_F(PlacementTest, ACellHitsWhatIsDrawnThere) {
         EXPECT_EQ(p.origin.row, 10);
         for (const Row& r : rows) {
             SCOPED_TRACE(r.name);
-            Hit hit = HitTest(w, kScreen, nullptr, 0, p.origin.row + r.row, p.origin.col + r.col);
+            Hit hit =
+                HitTest(w, kScreen, nullptr, 0, p.origin.row + r.row, p.origin.col + r.col, 0);
             EXPECT_EQ(hit.what, r.what);
             EXPECT_EQ(IdOf(hit.hwnd), r.id);
             EXPECT_EQ(hit.index, r.index);
@@ -166,7 +167,7 @@ TEST_F(PlacementTest, AnOpenDropDownTakesEveryClick) {
         };
         for (const Row& r : rows) {
             SCOPED_TRACE(r.name);
-            Hit hit = HitTest(w, kScreen, combo, 0, r.row, r.col);
+            Hit hit = HitTest(w, kScreen, combo, 0, r.row, r.col, 0);
             EXPECT_EQ(hit.what, r.what);
             EXPECT_EQ(hit.index, r.index);
         }
@@ -196,7 +197,7 @@ TEST_F(PlacementTest, ASheetsOwnButtonsAndTabSitAlongItsEdges) {
         };
         for (const Row& r : rows) {
             SCOPED_TRACE(r.name);
-            Hit hit = HitTest(w, kScreen, nullptr, 0, r.row, r.col);
+            Hit hit = HitTest(w, kScreen, nullptr, 0, r.row, r.col, 0);
             EXPECT_EQ(hit.what, r.what);
             if (r.what == What::Tab)
                 EXPECT_EQ(hit.hwnd, linvhost::DescribeWindow(w).activePage);
@@ -204,6 +205,60 @@ TEST_F(PlacementTest, ASheetsOwnButtonsAndTabSitAlongItsEdges) {
                 EXPECT_EQ(IdOf(hit.hwnd), r.id);
         }
     });
+}
+
+// A click in the text of an edit field or an editable combo box gives the caret place of
+// its cell, in the part of the text in view; the combo box's drop mark stays its own.
+TEST_F(PlacementTest, AClickInAFieldsTextGivesTheCaretPlaceOfItsCell) {
+    OnForm([&](HWND w) {
+        for (int id : {10, 14}) {
+            SCOPED_TRACE(id);
+            HWND field = linvhost::ControlOf(w, id);
+            SetWindowText(field, "abcdef");
+            WindowPlacement p = PlaceWindow(linvhost::DescribeWindow(w), kScreen);
+            Cells at = PlaceControl(linvhost::DescribeControl(field), p.origin);
+            for (int cell : {0, 2, 5}) {
+                Hit hit = HitTest(w, kScreen, nullptr, 0, at.row, at.col + cell, 6);
+                EXPECT_EQ(hit.what, What::Control);
+                EXPECT_EQ(hit.hwnd, field);
+                EXPECT_EQ(hit.caret, cell);
+            }
+            if (id == 14) {
+                EXPECT_EQ(HitTest(w, kScreen, nullptr, 0, at.row, at.col + at.cols - 1, 6).what,
+                          What::DropMark);
+            }
+        }
+    });
+}
+
+// The part of a field's text in view: all of it when it fits; else the end, with a cell
+// for the caret after it; the caret of a focused field, moved back, stays in view.
+TEST(FirstShownTest, TheEndOrTheCaretShows) {
+    struct Case {
+        const char* text;
+        int cols;
+        bool focused;
+        size_t caret;
+        size_t first;
+    } cases[] = {
+        {"abc", 10, true, 3, 0},
+        {"abcdefghij", 10, false, 0, 1}, // ten characters and the caret's cell
+        {"abcdefghijklmno", 10, false, 0, 6},
+        {"abcdefghijklmno", 10, true, 15, 6},
+        {"abcdefghijklmno", 10, true, 8, 6},    // in view already
+        {"abcdefghijklmno", 10, true, 2, 2},    // moved back: the caret shows first
+        {"abcdefghijklmno", 10, true, 40, 6},   // past the end: the end
+        {"\xc3\xa9t\xc3\xa9s", 3, false, 0, 2}, // characters, not bytes
+        {"abc", 1, false, 0, 0},                // one cell: the start
+    };
+    for (const Case& c : cases) {
+        linvhost::ControlView v;
+        v.kind = linvhost::ControlKind::Edit;
+        v.text = c.text;
+        v.focused = c.focused;
+        EXPECT_EQ(FirstShown(v, c.cols, c.caret), c.first)
+            << c.text << " in " << c.cols << ", caret " << c.caret;
+    }
 }
 
 TEST(BoxPlacementTest, AMessageBoxsButtonsAreCentredBelowItsText) {

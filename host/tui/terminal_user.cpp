@@ -169,13 +169,8 @@ void DrawControl(HWND hwnd, const Origin& o, HWND selected, int shift, size_t ca
         Put(row, col, mark, 3, attr);
         PutLabel(row, col + 4, c.text, at.cols - 4, attr | focus);
     } else if (k == ControlKind::Edit) {
-        // The end, where typing goes, shows; or, with the caret moved back, the caret.
-        size_t first = 0;
-        if (Width(c.text) >= size_t(at.cols) && at.cols > 1)
-            first = Width(c.text) - size_t(at.cols - 1);
+        const size_t first = FirstShown(c, at.cols, caret);
         caret = std::min(caret, Width(c.text));
-        if (c.focused && caret < first)
-            first = caret;
         std::string shown = c.text.substr(Prefix(c.text, first).size());
         shown = Prefix(shown, size_t(std::max(0, at.cols)));
         shown.append(size_t(std::max(0, at.cols - int(Width(shown)))), ' ');
@@ -187,15 +182,28 @@ void DrawControl(HWND hwnd, const Origin& o, HWND selected, int shift, size_t ca
             Put(row, col + int(caret - first),
                 Prefix(shown.substr(Prefix(shown, caret - first).size()), 1), 1,
                 attr | A_UNDERLINE | A_BOLD | A_REVERSE);
-    } else if (IsCombo(k)) {
-        // Closed: the text and a drop mark; the cells below belong to the open list.
+    } else if (k == ControlKind::ComboBox) {
+        // Closed: the text, shown as an edit field's, and a drop mark; the cells below
+        // belong to the open list.
         int room = std::max(1, at.cols - kDropMarkCols);
-        std::string shown = c.text;
-        if (Width(shown) > size_t(room)) // the end, where typing goes
-            shown = shown.substr(Prefix(shown, Width(shown) - size_t(room)).size());
+        const size_t first = FirstShown(c, room, caret);
+        caret = std::min(caret, Width(c.text));
+        std::string shown = Prefix(c.text.substr(Prefix(c.text, first).size()), size_t(room));
         shown.append(size_t(room) - Width(shown), ' ');
-        Put(row, col, shown, room,
-            attr | focus | (k == ControlKind::ComboBox ? A_UNDERLINE : A_NORMAL));
+        attr_t text = attr | A_UNDERLINE | (c.focused ? A_BOLD : A_NORMAL);
+        Put(row, col, shown, room, text);
+        if (hwnd == selected)
+            Put(row, col, shown, int(std::min(Width(c.text), size_t(room))), text | A_REVERSE);
+        else if (c.focused && int(caret - first) < room)
+            Put(row, col + int(caret - first),
+                Prefix(shown.substr(Prefix(shown, caret - first).size()), 1), 1, text | A_REVERSE);
+        Put(row, col + room, " ▼", 2, attr);
+    } else if (IsCombo(k)) {
+        // A drop-down list: its entry from the start, as the window shows it.
+        int room = std::max(1, at.cols - kDropMarkCols);
+        std::string shown = Prefix(c.text, size_t(room));
+        shown.append(size_t(room) - Width(shown), ' ');
+        Put(row, col, shown, room, attr | focus);
         Put(row, col + room, " ▼", 2, attr);
     } else if (IsList(k)) {
         DrawList(c, at, o, attr | (c.focused ? A_BOLD : A_NORMAL), shift);

@@ -158,6 +158,19 @@ std::string ToggleRow(HWND w, int32_t row) {
     return "";
 }
 
+std::string SetRows(HWND w, const std::vector<int32_t>& rows, bool selected) {
+    for (int32_t row : rows) {
+        if (!Alive(w))
+            break;
+        if (IsMultiList(w) && row >= 0 && row < int32_t(w->items.size()) &&
+            w->items[size_t(row)].selected == selected)
+            continue;
+        if (auto e = ToggleRow(w, row); !e.empty())
+            return e;
+    }
+    return "";
+}
+
 std::string DoubleClick(HWND w, int32_t row) {
     if (auto e = CheckUsable(w); !e.empty())
         return e;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -203,6 +204,34 @@ TEST_F(DesktopSessionTest, ARecordedWindowSessionReplaysToTheSameRegistryBytes) 
                   &status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(ReadFile(dir_ / "replayed.reg"), ReadFile(registry_)) << ReadFile(session);
+}
+
+// SIGTERM in a window session: what was applied is kept, the change not applied is
+// discarded, the windows close and the program says what it kept, with status 143.
+TEST_F(DesktopSessionTest, SigtermKeepsWhatWasAppliedAndEndsTheWindows) {
+    const std::string original = ReadFile(registry_);
+    Start("props COM5");
+    std::string w = desktop_->Window(kSheet);
+    ASSERT_FALSE(w.empty()) << ReadFile(dir_ / "out");
+    desktop_->Do(w, "key Down");                // 14400 ...
+    desktop_->Do(w, "key shift+Tab key space"); // ... applied: Apply is the control before
+    bool saved = false;
+    for (int i = 0; i < 300 && !saved; ++i) {
+        saved = ReadFile(registry_) != original;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(saved) << ReadFile(dir_ / "out");
+    desktop_->Do(w, "key Tab key Down"); // 19200, not applied
+    // The session wrote its process id into the lock file when it saved.
+    const pid_t pid = std::stoi(ReadFile(registry_.string() + ".lock"));
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    EXPECT_EQ(Wait(), 143) << ReadFile(dir_ / "out");
+    EXPECT_NE(ReadFile(dir_ / "out")
+                  .find("linvane: interrupted: what was applied is saved in " + registry_.string() +
+                        "; the rest is discarded\n"),
+              std::string::npos)
+        << ReadFile(dir_ / "out");
+    EXPECT_EQ(Baud(), "14400");
 }
 
 // Without a display (no X server at the address, or none at all) the terminal is used as

@@ -1,6 +1,7 @@
 // Ctrl-C (SIGINT) and SIGTERM in a session that waits for a person or runs a UI script.
 // What was applied is already saved; what was not is discarded. At the terminal the
-// interrupt ends the person's input, so the dialogs end as if cancelled and the terminal is
+// interrupt ends the person's input, and in windows the wait for the display sees it
+// (InterruptSignal), so the dialogs end as if cancelled and the terminal or the windows are
 // given back before the program says what was kept; under a UI script the program says it
 // and ends at once, unless a save is under way, which is finished first.
 #pragma once
@@ -9,7 +10,8 @@
 
 namespace linvane {
 
-// Installs the handlers (before the terminal is taken). `terminal`: the person works at it.
+// Installs the handlers (before the terminal is taken). `terminal`: a person works the
+// dialogs, at the terminal or in windows.
 void CatchInterrupts(bool terminal, const std::string& registryPath);
 // The signal that interrupted the session, or 0.
 int InterruptSignal();

@@ -1,6 +1,7 @@
 #include "script.h"
 
 #include "context.h"
+#include "interrupt.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -83,6 +84,8 @@ std::unique_ptr<DialogUser> ChooseUser(const UserOptions& options, const std::st
             return nullptr;
         std::string why;
         desktop = linvhost::desktop::DesktopUser::Open(*scale, why);
+        if (desktop) // Ctrl-C or SIGTERM ends the windows' session as it ends the terminal's
+            desktop->StopWhen([] { return InterruptSignal() != 0; });
         // Without a display at all the terminal is the usual place: only a display that
         // was asked for, or that is there and does not open, is worth a line.
         if (!desktop && (options.ui || std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")))

@@ -6,7 +6,9 @@
 
 #include "linvhost/window.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace linvhost::input {
 
@@ -19,6 +21,10 @@ std::string Type(HWND control, const std::string& text);
 std::string Select(HWND control, int32_t index);
 // Toggles row `row` of a multiple-selection list.
 std::string ToggleRow(HWND list, int32_t row);
+// Clicks each of `rows` of a multiple-selection list, in order, that is not yet as
+// `selected` says; each is looked at when its turn comes, since the owner may change the
+// list meanwhile.
+std::string SetRows(HWND list, const std::vector<int32_t>& rows, bool selected);
 std::string DoubleClick(HWND list, int32_t row);
 // VK_UP, VK_DOWN, VK_HOME, VK_END or VK_SPACE on a list.
 std::string Key(HWND list, UINT vk);

@@ -37,8 +37,11 @@ MessageBoxGeometry MessageBoxGeometryOf(const std::string& caption, const std::s
 // owners of owner-drawn lists draw their rows, so their code runs. Empty for a dead
 // window.
 draw::Surface DrawWindow(HWND window);
-// Draws a message box of the given style (MB_...): icon, text, buttons.
-draw::Surface DrawMessageBox(const std::string& caption, const std::string& text, UINT flags);
+// Draws a message box of the given style (MB_...): icon, text, buttons, the button
+// `focus` (an index of MessageBoxButtons, the first when the box opens) focused and
+// framed as the one Enter presses.
+draw::Surface DrawMessageBox(const std::string& caption, const std::string& text, UINT flags,
+                             int focus = 0);
 // The cell height of the font dialogs and message boxes use when they name none.
 int32_t DialogFontHeight();
 
