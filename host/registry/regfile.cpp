@@ -45,9 +45,12 @@
 // dropped with it.
 #include "linvhost/regfile.h"
 #include "codepage.h"
+#include "commonline.h"
 #include "linvhost/regstore.h"
+#include "linvhost/testhooks/regfile.h"
 #include "linvhost/types.h"
 #include "plainrun.h"
+#include "regsyntax.h"
 
 #include <algorithm>
 #include <array>
@@ -67,17 +70,9 @@ namespace {
 
 constexpr std::string_view kHeader4 = "REGEDIT4";
 constexpr std::string_view kHeader5 = "Windows Registry Editor Version 5.00";
-constexpr std::string_view kRootName = "HKEY_LOCAL_MACHINE";
-constexpr std::string_view kEol = "\r\n";
 constexpr std::string_view kHexBreak = "\\\r\n  ";
-constexpr size_t kMaxKeyName = 255;
-// As on the platform; it also bounds the text of a key's ancestors, each of which is
-// written with its full path.
-constexpr size_t kMaxKeyDepth = 512;
 constexpr size_t kHexWrapColumn = 77;
 constexpr char kHexDigits[] = "0123456789abcdef";
-constexpr uint32_t kRegExpandSz = 2;
-constexpr uint32_t kRegMultiSz = 7;
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t';
@@ -94,21 +89,6 @@ std::string_view TrimRight(std::string_view s) {
     while (n > 0 && IsBlank(s[n - 1]))
         --n;
     return s.substr(0, n);
-}
-
-// Value of each byte as a hex figure, -1 for the others.
-constexpr auto kHexValues = [] {
-    std::array<int8_t, 256> table{};
-    for (int c = 0; c < 256; ++c)
-        table[c] = c >= '0' && c <= '9'   ? static_cast<int8_t>(c - '0')
-                   : c >= 'a' && c <= 'f' ? static_cast<int8_t>(c - 'a' + 10)
-                   : c >= 'A' && c <= 'F' ? static_cast<int8_t>(c - 'A' + 10)
-                                          : int8_t{-1};
-    return table;
-}();
-
-int HexValue(char c) {
-    return kHexValues[static_cast<unsigned char>(c)];
 }
 
 bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
@@ -382,6 +362,10 @@ class Exporter {
 // ---------------------------------------------------------------------------------------
 // Import
 
+// Whether the parser takes the lines of the common shape through the quicker reader
+// (the test hook turns it off, so that tests can compare both readers).
+bool gCommonLineReader = true;
+
 // Told, during a single-pass parse, that the text before an offset is no longer needed.
 using TextReleaser = std::function<void(size_t offset)>;
 
@@ -446,16 +430,15 @@ class Applier {
   public:
     void Apply(Op& op) {
         if (op.kind == Op::kValue) {
-            if (current_)
-                pending_.push_back(reg::Value{std::string(op.text), op.type, std::move(op.data)});
+            AddValue(op.text, op.type, std::move(op.data));
             return;
         }
-        Finish();
         switch (op.kind) {
         case Op::kKey:
-            current_ = CreateKey(op.text);
+            EnterKey(op.text);
             break;
         case Op::kDeleteKey:
+            Finish();
             reg::DeleteTree(op.text);
             chain_.clear(); // may have held deleted keys
             current_ = nullptr;
@@ -463,10 +446,23 @@ class Applier {
         case Op::kValue:
             break;
         case Op::kDeleteValue:
+            Finish();
             if (current_)
                 reg::DeleteValue(*current_, op.text);
             break;
         }
+    }
+
+    // A key line: the key becomes the current one, created with its missing ancestors.
+    void EnterKey(std::string_view path) {
+        Finish();
+        current_ = CreateKey(path);
+    }
+
+    // A value of the current key (none after a key that could not be created).
+    void AddValue(std::string_view name, uint32_t type, std::vector<uint8_t>&& data) {
+        if (current_)
+            pending_.push_back(reg::Value{std::string(name), type, std::move(data)});
     }
 
     // Sets the values gathered for the current key; called at the end of the file.
@@ -541,7 +537,12 @@ class Parser {
         }
         unicode_ = TrimRight(line) == kHeader5;
         state_ = kNoKey;
-        while (NextLine(line)) {
+        const bool common = applier_ && !unicode_ && gCommonLineReader;
+        for (;;) {
+            if (common)
+                ReadCommonLines();
+            if (!NextLine(line))
+                break;
             // Nothing before the current line is looked at again (the applier keeps copies).
             if (release_ && lineStart_ >= released_ + kReleaseStep) {
                 (*release_)(lineStart_);
@@ -600,6 +601,40 @@ class Parser {
 
   private:
     enum State { kNoKey, kInKey, kRefusedKey };
+
+    // Applies the lines of the common shape from pos_ on (see commonline.h), up to the
+    // first one that is not, which the general parser then reads.
+    void ReadCommonLines() {
+        const char* const begin = text_.data();
+        const char* const end = begin + text_.size();
+        const char* p = begin + pos_;
+        CommonLine line;
+        while (const char* next = ReadCommonLine(p, end, line, commonName_, commonBytes_)) {
+            size_t start = static_cast<size_t>(p - begin);
+            if (line.kind == CommonLine::value) {
+                if (state_ != kInKey)
+                    break; // an error, said by the general parser
+                std::vector<uint8_t> data;
+                data.reserve(line.data.size() + line.terminated);
+                data.assign(line.data.begin(), line.data.end());
+                if (line.terminated)
+                    data.push_back(0);
+                else
+                    FinishStringData(line.type, data);
+                applier_->AddValue(line.text, line.type, std::move(data));
+            } else if (line.kind == CommonLine::key) {
+                applier_->EnterKey(line.text);
+                state_ = kInKey;
+            }
+            lineNo_ += line.lines;
+            p = next;
+            if (release_ && start >= released_ + kReleaseStep) {
+                (*release_)(start);
+                released_ = start;
+            }
+        }
+        pos_ = static_cast<size_t>(p - begin);
+    }
 
     void Report(size_t line, std::string reason) {
         problems_.push_back(Problem{file_, line, std::move(reason)});
@@ -804,7 +839,7 @@ class Parser {
                 return false;
             }
             return ParseHexList(rest.substr(close + 2), op.data, reason) &&
-                   FinishStringData(op, reason);
+                   FinishStringData(op.type, op.data, reason);
         }
         reason = "unknown value data (expected \"text\", dword:, hex:, hex(n): or -)";
         return false;
@@ -813,10 +848,9 @@ class Parser {
     // String data written as hex (types 1, 2 and 7) is held as the editors hold it: text
     // in a version 5.00 file is UTF-16LE and becomes the store's Windows-1252, and data
     // that does not end in a NUL gets one. Other types are kept byte for byte.
-    bool FinishStringData(Op& op, std::string& reason) {
-        if (op.type != REG_SZ && op.type != kRegExpandSz && op.type != kRegMultiSz)
+    bool FinishStringData(uint32_t type, std::vector<uint8_t>& data, std::string& reason) {
+        if (type != REG_SZ && type != kRegExpandSz && type != kRegMultiSz)
             return true;
-        std::vector<uint8_t>& data = op.data;
         if (unicode_) {
             if (data.size() % 2 != 0) {
                 reason = "string data of a version 5.00 file must be whole UTF-16 characters";
@@ -834,6 +868,11 @@ class Parser {
         if (!exact_ && !data.empty() && data.back() != 0)
             data.push_back(0);
         return true;
+    }
+    // The same for a file whose string data in hex is 8-bit, which cannot be refused.
+    void FinishStringData(uint32_t type, std::vector<uint8_t>& data) {
+        std::string unused;
+        FinishStringData(type, data, unused);
     }
 
     // What may follow a value's data on its line: blanks, then nothing or a comment.
@@ -915,6 +954,8 @@ class Parser {
     // Unescaped strings of the current line: a value line has two at most (name, text).
     std::string unescaped_[2];
     unsigned unescapedUsed_ = 0;
+    std::string commonName_; // the common-line reader's unescaped name and data
+    std::string commonBytes_;
     size_t pos_ = 0;
     size_t lineStart_ = 0;
     size_t nextLf_ = 0; // the first LF, CR at or after the last line's start (the text's
@@ -930,6 +971,10 @@ class Parser {
 };
 
 } // namespace
+
+void UseCommonLineReader(bool on) {
+    gCommonLineReader = on;
+}
 
 std::string Problem::ToString() const {
     return file + ":" + std::to_string(line) + ": " + reason;
