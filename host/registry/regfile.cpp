@@ -478,15 +478,12 @@ class Applier {
     };
 
     reg::Key* CreateKey(std::string_view path) {
+        // The leading names that the path spells exactly as the previous one did.
+        size_t same = CommonPrefix(path, previous_);
         size_t keep = 0;
-        while (keep < chain_.size()) {
-            size_t start = keep == 0 ? 0 : chain_[keep - 1].end + 1;
-            size_t end = chain_[keep].end;
-            if (end > path.size() || (end < path.size() && path[end] != '\\') ||
-                path.substr(start, end - start) != previous_.substr(start, end - start))
-                break;
+        while (keep < chain_.size() && chain_[keep].end <= same &&
+               (chain_[keep].end == path.size() || path[chain_[keep].end] == '\\'))
             ++keep;
-        }
         chain_.resize(keep);
         reg::Key* key = keep ? chain_.back().key : &reg::Root();
         size_t pos = keep ? chain_.back().end + 1 : 0;
@@ -504,6 +501,17 @@ class Applier {
         }
         previous_.assign(path); // a copy: the text it came from may be released
         return key;
+    }
+
+    // Length of the longest common prefix of `a` and `b`, eight bytes at a time.
+    static size_t CommonPrefix(std::string_view a, std::string_view b) {
+        size_t n = std::min(a.size(), b.size());
+        size_t i = 0;
+        while (n - i >= 8 && Load8(a.data() + i) == Load8(b.data() + i))
+            i += 8;
+        while (i < n && a[i] == b[i])
+            ++i;
+        return i;
     }
 
     std::vector<Level> chain_;
@@ -614,12 +622,11 @@ class Parser {
             if (line.kind == CommonLine::value) {
                 if (state_ != kInKey)
                     break; // an error, said by the general parser
-                std::vector<uint8_t> data;
-                data.reserve(line.data.size() + line.terminated);
-                data.assign(line.data.begin(), line.data.end());
-                if (line.terminated)
-                    data.push_back(0);
-                else
+                // Zero-filled: quoted text gets its NUL.
+                std::vector<uint8_t> data(line.data.size() + line.terminated);
+                if (!line.data.empty())
+                    std::memcpy(data.data(), line.data.data(), line.data.size());
+                if (!line.terminated)
                     FinishStringData(line.type, data);
                 applier_->AddValue(line.text, line.type, std::move(data));
             } else if (line.kind == CommonLine::key) {
