@@ -117,7 +117,11 @@ std::string Outcome(const std::string& text, const regfile::ImportOptions& optio
     reg::Reset();
     reg::WriteString("Old", "v", "kept when a file is refused");
     regfile::UseCommonLineReader(commonReader);
-    regfile::ImportResult result = regfile::ImportBytes(text, "t.reg", options);
+    // The bytes alone in a buffer of their size, so that a sanitizer build sees any read
+    // past them.
+    std::vector<char> bytes(text.begin(), text.end());
+    regfile::ImportResult result =
+        regfile::ImportBytes(std::string_view(bytes.data(), bytes.size()), "t.reg", options);
     regfile::UseCommonLineReader(true);
     std::string out = result.ok ? "accepted\n" : "refused\n";
     for (const regfile::Problem& p : result.problems)

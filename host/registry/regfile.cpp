@@ -661,8 +661,8 @@ class Parser {
         size_t stop = std::min(nextLf_, nextCr_);
         line = text_.substr(pos_, stop - pos_);
         lineStart_ = pos_;
-        if (stop != size)
-            stop += (stop == nextCr_ && stop + 1 == nextLf_) ? 2 : 1;
+        if (stop != size) // CR LF is one line end (nextLf_ is `size` when there is no LF)
+            stop += (stop == nextCr_ && stop + 1 == nextLf_ && nextLf_ != size) ? 2 : 1;
         pos_ = stop;
         ++lineNo_;
         return true;
