@@ -520,6 +520,10 @@ class Applier {
     std::vector<reg::Value> pending_; // values for current_, not yet set
 };
 
+// Reads a file line by line. When it builds a tree from an 8-bit file, the lines of the
+// shapes the registry's own writer produces go through the quicker reader of
+// commonline.h, and every other line through the general code below, which reports it
+// (with its line number) exactly as if it had read every line.
 class Parser {
   public:
     // With `applier` null the parser only checks the file; otherwise each accepted line's
