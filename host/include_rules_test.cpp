@@ -43,36 +43,23 @@ struct PublicHeader {
 };
 
 const std::map<std::string, PublicHeader> kPublicHeaders = {
-    {"types.h", {kBase, true}},
-    {"styles.h", {kBase, true}},
-    {"registry.h", {kRegistry, true}},
-    {"regstore.h", {kRegistry, false}},
-    {"regfile.h", {kRegistry, false}},
-    {"loader.h", {kLoader, true}},
-    {"devinst.h", {kDevinst, true}},
-    {"devices.h", {kDevinst, false}},
-    {"draw.h", {kDraw, true}},
-    {"dib.h", {kDraw, false}},
-    {"drawops.h", {kDraw, false}},
-    {"surface.h", {kDraw, false}},
-    {"resources.h", {kResources, true}},
-    {"resourceset.h", {kResources, false}},
-    {"window.h", {kWindow, true}},
-    {"propsheet.h", {kWindow, true}},
-    {"windowview.h", {kWindow, false}},
-    {"user.h", {kWindow, false}},
-    {"input.h", {kWindow, false}},
-    {"applied.h", {kWindow, false}},
-    {"picture.h", {kPaint, false}},
-    {"ui.h", {kUser, false}},
+    {"types.h", {kBase, true}},          {"styles.h", {kBase, true}},
+    {"registry.h", {kRegistry, true}},   {"regstore.h", {kRegistry, false}},
+    {"regfile.h", {kRegistry, false}},   {"loader.h", {kLoader, true}},
+    {"devinst.h", {kDevinst, true}},     {"devices.h", {kDevinst, false}},
+    {"draw.h", {kDraw, true}},           {"dib.h", {kDraw, false}},
+    {"drawops.h", {kDraw, false}},       {"surface.h", {kDraw, false}},
+    {"resources.h", {kResources, true}}, {"resourceset.h", {kResources, false}},
+    {"window.h", {kWindow, true}},       {"propsheet.h", {kWindow, true}},
+    {"windowview.h", {kWindow, false}},  {"user.h", {kWindow, false}},
+    {"input.h", {kWindow, false}},       {"applied.h", {kWindow, false}},
+    {"picture.h", {kPaint, false}},      {"ui.h", {kUser, false}},
 };
 
 // Test hooks, by the layer that keeps what they report.
 const std::map<std::string, Layer> kTestHooks = {
-    {"loader.h", kLoader},
-    {"draw.h", kDraw},
-    {"resources.h", kResources},
-    {"window.h", kWindow},
+    {"loader.h", kLoader}, {"draw.h", kDraw},        {"resources.h", kResources},
+    {"window.h", kWindow}, {"regfile.h", kRegistry},
 };
 
 const std::map<std::string, Layer> kHostFolders = {
@@ -108,7 +95,7 @@ bool IsLibraryCode(const std::string& path) {
 // What is wrong with `path` (relative to the source tree) including `included` ("" when
 // nothing is).
 std::string Violation(const std::string& path, const std::string& included) {
-    const bool test = IsTest(path);
+    const bool test = IsTest(path) || StartsWith(path, "fuzz/"); // a fuzz target is a test
     const std::string folder = HostFolder(path);
     const bool publicHeader = StartsWith(path, "host/include/linvhost/");
 
@@ -202,6 +189,10 @@ TEST(IncludeRules, EachRuleCatchesWhatItForbids) {
         {"tools/linvane/cmd_device.cpp", "linvhost/testhooks/loader.h", false},
         {"tools/linvane/cmd_device.cpp", "linvhost/nosuch.h", false},
         {"host/newfolder/x.cpp", "linvhost/types.h", false},
+        {"host/registry/regfile.cpp", "linvhost/testhooks/regfile.h", true},
+        {"host/registry/regdisk.cpp", "linvhost/testhooks/window.h", false},
+        {"fuzz/regfile_fuzz.cpp", "linvhost/testhooks/regfile.h", true},
+        {"tools/linvane/cmd_reg.cpp", "linvhost/testhooks/regfile.h", false},
     };
     for (const Case& c : cases) {
         std::string why = Violation(c.path, c.included);

@@ -45,9 +45,12 @@
 // dropped with it.
 #include "linvhost/regfile.h"
 #include "codepage.h"
+#include "commonline.h"
 #include "linvhost/regstore.h"
+#include "linvhost/testhooks/regfile.h"
 #include "linvhost/types.h"
 #include "plainrun.h"
+#include "regsyntax.h"
 
 #include <algorithm>
 #include <array>
@@ -67,17 +70,9 @@ namespace {
 
 constexpr std::string_view kHeader4 = "REGEDIT4";
 constexpr std::string_view kHeader5 = "Windows Registry Editor Version 5.00";
-constexpr std::string_view kRootName = "HKEY_LOCAL_MACHINE";
-constexpr std::string_view kEol = "\r\n";
 constexpr std::string_view kHexBreak = "\\\r\n  ";
-constexpr size_t kMaxKeyName = 255;
-// As on the platform; it also bounds the text of a key's ancestors, each of which is
-// written with its full path.
-constexpr size_t kMaxKeyDepth = 512;
 constexpr size_t kHexWrapColumn = 77;
 constexpr char kHexDigits[] = "0123456789abcdef";
-constexpr uint32_t kRegExpandSz = 2;
-constexpr uint32_t kRegMultiSz = 7;
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t';
@@ -94,21 +89,6 @@ std::string_view TrimRight(std::string_view s) {
     while (n > 0 && IsBlank(s[n - 1]))
         --n;
     return s.substr(0, n);
-}
-
-// Value of each byte as a hex figure, -1 for the others.
-constexpr auto kHexValues = [] {
-    std::array<int8_t, 256> table{};
-    for (int c = 0; c < 256; ++c)
-        table[c] = c >= '0' && c <= '9'   ? static_cast<int8_t>(c - '0')
-                   : c >= 'a' && c <= 'f' ? static_cast<int8_t>(c - 'a' + 10)
-                   : c >= 'A' && c <= 'F' ? static_cast<int8_t>(c - 'A' + 10)
-                                          : int8_t{-1};
-    return table;
-}();
-
-int HexValue(char c) {
-    return kHexValues[static_cast<unsigned char>(c)];
 }
 
 bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
@@ -382,6 +362,10 @@ class Exporter {
 // ---------------------------------------------------------------------------------------
 // Import
 
+// Whether the parser takes the lines of the common shape through the quicker reader
+// (the test hook turns it off, so that tests can compare both readers).
+bool gCommonLineReader = true;
+
 // Told, during a single-pass parse, that the text before an offset is no longer needed.
 using TextReleaser = std::function<void(size_t offset)>;
 
@@ -446,16 +430,15 @@ class Applier {
   public:
     void Apply(Op& op) {
         if (op.kind == Op::kValue) {
-            if (current_)
-                pending_.push_back(reg::Value{std::string(op.text), op.type, std::move(op.data)});
+            AddValue(op.text, op.type, std::move(op.data));
             return;
         }
-        Finish();
         switch (op.kind) {
         case Op::kKey:
-            current_ = CreateKey(op.text);
+            EnterKey(op.text);
             break;
         case Op::kDeleteKey:
+            Finish();
             reg::DeleteTree(op.text);
             chain_.clear(); // may have held deleted keys
             current_ = nullptr;
@@ -463,10 +446,23 @@ class Applier {
         case Op::kValue:
             break;
         case Op::kDeleteValue:
+            Finish();
             if (current_)
                 reg::DeleteValue(*current_, op.text);
             break;
         }
+    }
+
+    // A key line: the key becomes the current one, created with its missing ancestors.
+    void EnterKey(std::string_view path) {
+        Finish();
+        current_ = CreateKey(path);
+    }
+
+    // A value of the current key (none after a key that could not be created).
+    void AddValue(std::string_view name, uint32_t type, std::vector<uint8_t>&& data) {
+        if (current_)
+            pending_.push_back(reg::Value{std::string(name), type, std::move(data)});
     }
 
     // Sets the values gathered for the current key; called at the end of the file.
@@ -482,15 +478,12 @@ class Applier {
     };
 
     reg::Key* CreateKey(std::string_view path) {
+        // The leading names that the path spells exactly as the previous one did.
+        size_t same = CommonPrefix(path, previous_);
         size_t keep = 0;
-        while (keep < chain_.size()) {
-            size_t start = keep == 0 ? 0 : chain_[keep - 1].end + 1;
-            size_t end = chain_[keep].end;
-            if (end > path.size() || (end < path.size() && path[end] != '\\') ||
-                path.substr(start, end - start) != previous_.substr(start, end - start))
-                break;
+        while (keep < chain_.size() && chain_[keep].end <= same &&
+               (chain_[keep].end == path.size() || path[chain_[keep].end] == '\\'))
             ++keep;
-        }
         chain_.resize(keep);
         reg::Key* key = keep ? chain_.back().key : &reg::Root();
         size_t pos = keep ? chain_.back().end + 1 : 0;
@@ -510,12 +503,27 @@ class Applier {
         return key;
     }
 
+    // Length of the longest common prefix of `a` and `b`, eight bytes at a time.
+    static size_t CommonPrefix(std::string_view a, std::string_view b) {
+        size_t n = std::min(a.size(), b.size());
+        size_t i = 0;
+        while (n - i >= 8 && Load8(a.data() + i) == Load8(b.data() + i))
+            i += 8;
+        while (i < n && a[i] == b[i])
+            ++i;
+        return i;
+    }
+
     std::vector<Level> chain_;
     std::string previous_;
     reg::Key* current_ = nullptr;
     std::vector<reg::Value> pending_; // values for current_, not yet set
 };
 
+// Reads a file line by line. When it builds a tree from an 8-bit file, the lines of the
+// shapes the registry's own writer produces go through the quicker reader of
+// commonline.h, and every other line through the general code below, which reports it
+// (with its line number) exactly as if it had read every line.
 class Parser {
   public:
     // With `applier` null the parser only checks the file; otherwise each accepted line's
@@ -541,7 +549,12 @@ class Parser {
         }
         unicode_ = TrimRight(line) == kHeader5;
         state_ = kNoKey;
-        while (NextLine(line)) {
+        const bool common = applier_ && !unicode_ && gCommonLineReader;
+        for (;;) {
+            if (common)
+                ReadCommonLines();
+            if (!NextLine(line))
+                break;
             // Nothing before the current line is looked at again (the applier keeps copies).
             if (release_ && lineStart_ >= released_ + kReleaseStep) {
                 (*release_)(lineStart_);
@@ -601,6 +614,39 @@ class Parser {
   private:
     enum State { kNoKey, kInKey, kRefusedKey };
 
+    // Applies the lines of the common shape from pos_ on (see commonline.h), up to the
+    // first one that is not, which the general parser then reads.
+    void ReadCommonLines() {
+        const char* const begin = text_.data();
+        const char* const end = begin + text_.size();
+        const char* p = begin + pos_;
+        CommonLine line;
+        while (const char* next = ReadCommonLine(p, end, line, commonName_, commonBytes_)) {
+            size_t start = static_cast<size_t>(p - begin);
+            if (line.kind == CommonLine::value) {
+                if (state_ != kInKey)
+                    break; // an error, said by the general parser
+                // Zero-filled: quoted text gets its NUL.
+                std::vector<uint8_t> data(line.data.size() + line.terminated);
+                if (!line.data.empty())
+                    std::memcpy(data.data(), line.data.data(), line.data.size());
+                if (!line.terminated)
+                    FinishStringData(line.type, data);
+                applier_->AddValue(line.text, line.type, std::move(data));
+            } else if (line.kind == CommonLine::key) {
+                applier_->EnterKey(line.text);
+                state_ = kInKey;
+            }
+            lineNo_ += line.lines;
+            p = next;
+            if (release_ && start >= released_ + kReleaseStep) {
+                (*release_)(start);
+                released_ = start;
+            }
+        }
+        pos_ = static_cast<size_t>(p - begin);
+    }
+
     void Report(size_t line, std::string reason) {
         problems_.push_back(Problem{file_, line, std::move(reason)});
     }
@@ -619,8 +665,8 @@ class Parser {
         size_t stop = std::min(nextLf_, nextCr_);
         line = text_.substr(pos_, stop - pos_);
         lineStart_ = pos_;
-        if (stop != size)
-            stop += (stop == nextCr_ && stop + 1 == nextLf_) ? 2 : 1;
+        if (stop != size) // CR LF is one line end (nextLf_ is `size` when there is no LF)
+            stop += (stop == nextCr_ && stop + 1 == nextLf_ && nextLf_ != size) ? 2 : 1;
         pos_ = stop;
         ++lineNo_;
         return true;
@@ -804,7 +850,7 @@ class Parser {
                 return false;
             }
             return ParseHexList(rest.substr(close + 2), op.data, reason) &&
-                   FinishStringData(op, reason);
+                   FinishStringData(op.type, op.data, reason);
         }
         reason = "unknown value data (expected \"text\", dword:, hex:, hex(n): or -)";
         return false;
@@ -813,10 +859,9 @@ class Parser {
     // String data written as hex (types 1, 2 and 7) is held as the editors hold it: text
     // in a version 5.00 file is UTF-16LE and becomes the store's Windows-1252, and data
     // that does not end in a NUL gets one. Other types are kept byte for byte.
-    bool FinishStringData(Op& op, std::string& reason) {
-        if (op.type != REG_SZ && op.type != kRegExpandSz && op.type != kRegMultiSz)
+    bool FinishStringData(uint32_t type, std::vector<uint8_t>& data, std::string& reason) {
+        if (type != REG_SZ && type != kRegExpandSz && type != kRegMultiSz)
             return true;
-        std::vector<uint8_t>& data = op.data;
         if (unicode_) {
             if (data.size() % 2 != 0) {
                 reason = "string data of a version 5.00 file must be whole UTF-16 characters";
@@ -834,6 +879,11 @@ class Parser {
         if (!exact_ && !data.empty() && data.back() != 0)
             data.push_back(0);
         return true;
+    }
+    // The same for a file whose string data in hex is 8-bit, which cannot be refused.
+    void FinishStringData(uint32_t type, std::vector<uint8_t>& data) {
+        std::string unused;
+        FinishStringData(type, data, unused);
     }
 
     // What may follow a value's data on its line: blanks, then nothing or a comment.
@@ -915,6 +965,8 @@ class Parser {
     // Unescaped strings of the current line: a value line has two at most (name, text).
     std::string unescaped_[2];
     unsigned unescapedUsed_ = 0;
+    std::string commonName_; // the common-line reader's unescaped name and data
+    std::string commonBytes_;
     size_t pos_ = 0;
     size_t lineStart_ = 0;
     size_t nextLf_ = 0; // the first LF, CR at or after the last line's start (the text's
@@ -930,6 +982,10 @@ class Parser {
 };
 
 } // namespace
+
+void UseCommonLineReader(bool on) {
+    gCommonLineReader = on;
+}
 
 std::string Problem::ToString() const {
     return file + ":" + std::to_string(line) + ": " + reason;

@@ -1,0 +1,206 @@
+#include "commonline.h"
+#include "linvhost/types.h"
+#include "regsyntax.h"
+
+#include <array>
+#include <cstring>
+
+namespace linvhost::regfile {
+namespace {
+
+// Bytes that stand for themselves between quotes: any but the control bytes, "\" and the
+// double quote. (The general parser takes control bytes too; this reader leaves them to it.)
+constexpr auto kQuotedPlain = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0x20; c < 256; ++c)
+        table[c] = c != '\\' && c != '"';
+    return table;
+}();
+
+bool QuotedPlain(char c) {
+    return kQuotedPlain[static_cast<unsigned char>(c)];
+}
+
+// Bytes of a key name in a key line: any but the control bytes, "\" and "]".
+constexpr auto kKeyNamePlain = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0x20; c < 256; ++c)
+        table[c] = c != '\\' && c != ']';
+    return table;
+}();
+
+// After the end of a line: where the next one starts, or null when the line does not end
+// at `p` (a lone CR ends a line for the general parser: it reads that one).
+const char* LineEnd(const char* p, const char* end) {
+    if (p == end)
+        return p;
+    if (*p == '\n')
+        return p + 1;
+    if (*p == '\r' && end - p >= 2 && p[1] == '\n')
+        return p + 2;
+    return nullptr;
+}
+
+// A quoted string from `p` (just after its opening quote) to its closing quote, unescaped:
+// a view into the text when it has no escape, else into `out`. Returns the position after
+// the closing quote, or null. `text` allows \r and \n, which a name cannot hold.
+const char* Quoted(const char* p, const char* end, bool text, std::string_view& result,
+                   std::string& out) {
+    const char* start = p;
+    while (p != end && QuotedPlain(*p))
+        ++p;
+    if (p != end && *p == '"') {
+        result = std::string_view(start, static_cast<size_t>(p - start));
+        return p + 1;
+    }
+    out.assign(start, p);
+    for (;;) {
+        if (p == end)
+            return nullptr;
+        char c = *p;
+        if (c == '"') {
+            result = out;
+            return p + 1;
+        }
+        if (c != '\\' || end - p < 2)
+            return nullptr;
+        char e = p[1];
+        if (e == '\\' || e == '"')
+            out.push_back(e);
+        else if (text && (e == 'r' || e == 'n'))
+            out.push_back(e == 'r' ? '\r' : '\n');
+        else
+            return nullptr;
+        p += 2;
+        start = p;
+        while (p != end && QuotedPlain(*p))
+            ++p;
+        out.append(start, p);
+    }
+}
+
+// "[HKEY_LOCAL_MACHINE" then "]" or "\names]", from `p` at the "[".
+const char* KeyLine(const char* p, const char* end, CommonLine& line) {
+    ++p;
+    if (static_cast<size_t>(end - p) < kRootName.size() + 1 ||
+        std::memcmp(p, kRootName.data(), kRootName.size()) != 0)
+        return nullptr;
+    p += kRootName.size();
+    const char* path = p + 1;
+    if (*p == '\\') {
+        size_t depth = 0;
+        do {
+            const char* name = ++p;
+            while (p != end && kKeyNamePlain[static_cast<unsigned char>(*p)])
+                ++p;
+            size_t length = static_cast<size_t>(p - name);
+            if (length == 0 || length > kMaxKeyName || ++depth > kMaxKeyDepth || p == end)
+                return nullptr;
+        } while (*p == '\\');
+    }
+    if (*p != ']')
+        return nullptr;
+    line.kind = CommonLine::key;
+    line.text = path <= p ? std::string_view(path, static_cast<size_t>(p - path)) : "";
+    return LineEnd(p + 1, end);
+}
+
+// Comma-separated bytes of two hex figures to the end of the line, continued after
+// ",\" on a line that starts with blanks.
+const char* HexList(const char* p, const char* end, CommonLine& line, std::string& bytes) {
+    bytes.clear();
+    if (const char* next = LineEnd(p, end))
+        return next; // no bytes
+    for (;;) {
+        if (end - p < 2)
+            return nullptr;
+        int hi = HexValue(p[0]);
+        int lo = HexValue(p[1]);
+        if (hi < 0 || lo < 0)
+            return nullptr;
+        bytes.push_back(static_cast<char>(hi << 4 | lo));
+        p += 2;
+        if (p == end || *p != ',')
+            return LineEnd(p, end);
+        ++p;
+        if (p != end && *p == '\\') {
+            p = LineEnd(p + 1, end);
+            if (!p || p == end || (*p != ' ' && *p != '\t'))
+                return nullptr;
+            while (p != end && (*p == ' ' || *p == '\t'))
+                ++p;
+            ++line.lines;
+        }
+    }
+}
+
+// The data of a value line, from `p` just after its "=".
+const char* ValueData(const char* p, const char* end, CommonLine& line, std::string& bytes) {
+    if (p == end)
+        return nullptr;
+    if (*p == '"') {
+        p = Quoted(p + 1, end, true, line.data, bytes);
+        if (!p)
+            return nullptr;
+        line.type = REG_SZ;
+        line.terminated = true;
+        return LineEnd(p, end);
+    }
+    constexpr std::string_view kHex = "hex";
+    if (static_cast<size_t>(end - p) < kHex.size() + 1 ||
+        std::memcmp(p, kHex.data(), kHex.size()) != 0)
+        return nullptr;
+    p += kHex.size();
+    if (*p == ':') {
+        line.type = REG_BINARY;
+    } else if (*p == '(') {
+        uint32_t type = 0;
+        size_t figures = 0;
+        for (++p; p != end && HexValue(*p) >= 0; ++p, ++figures)
+            type = type << 4 | static_cast<uint32_t>(HexValue(*p));
+        if (figures == 0 || figures > 8 || end - p < 2 || p[0] != ')' || p[1] != ':')
+            return nullptr;
+        ++p;
+        line.type = type;
+    } else {
+        return nullptr;
+    }
+    line.terminated = false;
+    p = HexList(p + 1, end, line, bytes);
+    line.data = bytes;
+    return p;
+}
+
+} // namespace
+
+const char* ReadCommonLine(const char* p, const char* end, CommonLine& line, std::string& name,
+                           std::string& bytes) {
+    line.lines = 1;
+    if (p == end)
+        return nullptr;
+    switch (*p) {
+    case '\r':
+    case '\n':
+        line.kind = CommonLine::blank;
+        return LineEnd(p, end);
+    case '[':
+        return KeyLine(p, end, line);
+    case '@':
+        line.text = {};
+        ++p;
+        break;
+    case '"':
+        p = Quoted(p + 1, end, false, line.text, name);
+        if (!p)
+            return nullptr;
+        break;
+    default:
+        return nullptr;
+    }
+    if (p == end || *p != '=')
+        return nullptr;
+    line.kind = CommonLine::value;
+    return ValueData(p + 1, end, line, bytes);
+}
+
+} // namespace linvhost::regfile
