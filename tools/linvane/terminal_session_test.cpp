@@ -177,6 +177,42 @@ TEST_F(TerminalSessionTest, AMessageBoxIsAnsweredAndTheSheetGoesOn) {
     EXPECT_EQ(ReadFile(recording), "type 1301 \"x\"\nok\nanswer ok\ncancel\n");
 }
 
+// A UTF-8 terminal sends "é" as two bytes; the adapter's description stores it as the
+// one Windows-1252 byte E9, a character outside Windows-1252 is not typed, and the
+// recording (UTF-8 text) replays to the same bytes.
+TEST_F(TerminalSessionTest, TypedTextIsStoredInWindows1252AndTheRecordingReplays) {
+    const fs::path recording = dir_ / "session.ui";
+    {
+        Terminal t("typed");
+        t.Start(Linvane() + " props 0000 --record '" + recording.string() + "'", "xterm-256color");
+        ASSERT_TRUE(t.WaitFor("Device Configuration")) << t.Screen();
+        t.Keys("M-p"); // Properties... of the adapter row: the description has the focus
+        ASSERT_TRUE(t.WaitFor("Description:")) << t.Screen();
+        t.Keys("-l 'é'");
+        t.Keys("-l 'ő'");
+        ASSERT_TRUE(t.WaitFor("ő cannot be typed here")) << t.Screen();
+        t.Keys("Enter"); // OK of Device Properties
+        ASSERT_TRUE(t.WaitForRow("Description:", -1)) << t.Screen();
+        auto ok = t.Find("< OK >");
+        t.Click({ok.first, ok.second + 2});
+        ASSERT_TRUE(t.WaitFor("Your device configuration has changed")) << t.Screen();
+        t.Keys("Enter");
+        ASSERT_TRUE(t.WaitFor("EXIT 0")) << t.Screen();
+    }
+    const std::string line = "\"Screenname\"=hex(1):e9,00,00\r\n";
+    EXPECT_NE(CommandOutput(Linvane() + " reg export").find(line), std::string::npos)
+        << CommandOutput(Linvane() + " reg export | grep -a Screenname");
+    const std::string saved = ReadFile(registry_);
+    EXPECT_EQ(ReadFile(recording), "click 1103\ntype 1201 \"é\"\nok\nok\nanswer ok\n");
+
+    std::ofstream(registry_, std::ios::binary) << original_;
+    EXPECT_EQ(
+        std::system(
+            (Linvane() + " props 0000 --script '" + recording.string() + "' >/dev/null").c_str()),
+        0);
+    EXPECT_EQ(ReadFile(registry_), saved);
+}
+
 TEST_F(TerminalSessionTest, TheMouseChoosesFromADropDownListAndPressesOk) {
     const fs::path recording = dir_ / "session.ui";
     {
