@@ -288,7 +288,9 @@ bool DesktopUser::Handle(HWND waiting, const SDL_Event& e) {
             return false;
         const RECT& c = windows_.back()->client;
         int32_t x = e.button.x / scale_ + c.left, y = e.button.y / scale_ + c.top;
-        tui::Hit hit = HitAt(waiting, keyboard_.Dropped(), keyboard_.DroppedIndex(), x, y);
+        HWND focus = tui::Focused(waiting);
+        tui::Hit hit = HitAt(waiting, keyboard_.Dropped(), keyboard_.DroppedIndex(), x, y,
+                             focus ? keyboard_.Caret(focus) : 0);
         if (e.type == SDL_MOUSEBUTTONUP) { // a push button acts on release over it
             HWND held = pressed_;
             pressed_ = nullptr;

@@ -339,6 +339,68 @@ TEST_F(DesktopUserTest, AClickInAFieldPlacesTheCaretWhereItLandsAndTheWindowDraw
     EXPECT_EQ(gOut.port, "294");
 }
 
+// A text longer than its field scrolls so that the caret stays in view, as the terminal
+// shows it: the end after typing, the caret at the left edge when moved back before the
+// part in view, the start after Home; a click lands on the character drawn there.
+TEST_F(DesktopUserTest, ALongTextScrollsToKeepTheCaretInView) {
+    const std::string ones(30, '1');
+    // Field 10 as the window draws it with the caret `caret` (characters before it).
+    struct Drawn {
+        RECT at;                    // in the picture
+        std::vector<int32_t> stops; // the caret's places, from the field's left edge
+    };
+    auto drawn = [](size_t caret) {
+        HWND waiting = linvhost::InnermostWaitingWindow();
+        HWND field = linvhost::ControlOf(waiting, 10);
+        linvhost::ControlView v = linvhost::DescribeControl(field);
+        RECT at = linvhost::desktop::DrawnAt(waiting, field);
+        v.rect = {0, 0, at.right - at.left, at.bottom - at.top};
+        v.caret = int32_t(caret);
+        return Drawn{at, linvhost::paint::EditCaretStops(v, linvhost::paint::DialogFontHeight())};
+    };
+    // The caret `caret` is drawn (black) inside the field's box, the start of the text in
+    // view or not.
+    auto caretShows = [=](size_t caret, bool startInView) {
+        return Look([=](DesktopUser& u) {
+            Drawn d = drawn(caret);
+            ASSERT_LT(caret, d.stops.size());
+            int32_t x = d.stops[caret];
+            EXPECT_GE(x, 3) << caret;
+            EXPECT_LT(x, d.at.right - d.at.left - 3) << caret;
+            EXPECT_EQ(d.stops[0] == 3, startInView) << caret;
+            SDL_Point p = u.WindowPoint(d.at.left + x, (d.at.top + d.at.bottom) / 2);
+            linvhost::draw::Surface shown = u.TopPixels();
+            EXPECT_EQ(shown.pixels.at(size_t(p.y * shown.cx + p.x)), 0u) << caret;
+        });
+    };
+    // A click 4 pixels inside the field's right edge, the caret at the end.
+    auto nearTheEnd = [=]() {
+        auto point = [=](DesktopUser& u) {
+            Drawn d = drawn(ones.size());
+            return u.WindowPoint(d.at.right - 4, (d.at.top + d.at.bottom) / 2);
+        };
+        return std::vector<Step>{
+            [=](DesktopUser& u) { return Mouse(u, SDL_MOUSEBUTTONDOWN, point(u)); },
+            [=](DesktopUser& u) { return Mouse(u, SDL_MOUSEBUTTONUP, point(u)); }};
+    };
+    std::vector<std::string> script;
+    INT_PTR code = Run(Steps({ClickOn(10),
+                              {Text(ones.c_str())},
+                              {caretShows(30, false)}, // the end in view
+                              nearTheEnd(),
+                              {Text("2")}, // lands among the last characters drawn
+                              {KeyDown(SDLK_HOME), caretShows(0, true)},
+                              {KeyDown(SDLK_END), KeyDown(SDLK_LEFT), caretShows(30, false)},
+                              {KeyDown(SDLK_RETURN)}}),
+                       &script);
+    EXPECT_EQ(code, IDOK);
+    ASSERT_EQ(gOut.port.size(), 31u);
+    EXPECT_GE(gOut.port.find('2'), 28u) << gOut.port;
+    gOut = {};
+    EXPECT_EQ(Replay(script), IDOK);
+    EXPECT_EQ(gOut.port.size(), 31u);
+}
+
 TEST_F(DesktopUserTest, TheWindowShowsThePictureAndAHeldButtonLooksPressed) {
     for (int scale : {1, 2}) {
         SCOPED_TRACE(scale);

@@ -57,7 +57,8 @@ RECT DrawnAt(HWND waiting, HWND control) {
     return ControlRect(g, v);
 }
 
-tui::Hit HitAt(HWND waiting, HWND dropped, int32_t highlighted, int32_t x, int32_t y) {
+tui::Hit HitAt(HWND waiting, HWND dropped, int32_t highlighted, int32_t x, int32_t y,
+               size_t caret) {
     using What = tui::Hit::What;
     paint::WindowGeometry g = paint::GeometryOf(waiting);
     WindowView w = DescribeWindow(waiting);
@@ -100,6 +101,8 @@ tui::Hit HitAt(HWND waiting, HWND dropped, int32_t highlighted, int32_t x, int32
                 return {What::Row, c, row};
         }
         if (v.kind == ControlKind::Edit) { // the caret goes to the nearest place
+            if (v.focused)
+                v.caret = int32_t(caret);
             std::vector<int32_t> stops = paint::EditCaretStops(v, FontOf(v));
             int32_t at = x - r.left, best = 0;
             for (size_t i = 1; i < stops.size(); ++i)

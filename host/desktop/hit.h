@@ -10,8 +10,10 @@
 namespace linvhost::desktop {
 
 // `dropped` is the open drop-down list (null for none) and `highlighted` its highlighted
-// entry. While a list is open only its entries take a click.
-tui::Hit HitAt(HWND waiting, HWND dropped, int32_t highlighted, int32_t x, int32_t y);
+// entry. While a list is open only its entries take a click. `caret`: the characters
+// before the focused field's caret, which decides how far its text is scrolled (a click
+// lands on the character drawn there).
+tui::Hit HitAt(HWND waiting, HWND dropped, int32_t highlighted, int32_t x, int32_t y, size_t caret);
 
 // Where a control of the waiting dialog or page is drawn, in the picture's pixels (a
 // sheet's own buttons included); empty for one that is not drawn.

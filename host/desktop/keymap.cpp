@@ -1,5 +1,9 @@
 #include "keymap.h"
 
+#include "registry/codepage.h"
+
+#include <string_view>
+
 namespace linvhost::desktop {
 
 using tui::Key;
@@ -42,16 +46,10 @@ std::optional<Key> KeyOf(const SDL_Keysym& key) {
 
 std::vector<Key> TypedKeys(const char* utf8) {
     std::vector<Key> keys;
-    const auto* p = reinterpret_cast<const unsigned char*>(utf8);
-    while (*p) {
-        char32_t ch = *p;
-        int more = ch >= 0xF0 ? 3 : ch >= 0xE0 ? 2 : ch >= 0xC0 ? 1 : 0;
-        if (more)
-            ch &= 0x3F >> more;
-        ++p;
-        for (; more > 0 && (*p & 0xC0) == 0x80; --more, ++p)
-            ch = (ch << 6) | (*p & 0x3F);
-        if (ch != U' ')
+    const std::string_view text(utf8);
+    for (size_t at = 0; at < text.size();) {
+        char32_t ch = 0;
+        if (codepage::NextUtf8Char(text, at, ch) && ch != U' ')
             keys.push_back(Key{KeyName::Char, ch, false});
     }
     return keys;

@@ -104,20 +104,33 @@ RECT EditTextRect(const ControlView& v) {
     return {3, 2, Width(v) - 3, Height(v) - 2};
 }
 
+// How far a left-aligned edit field's text is scrolled left, in pixels, so that its caret
+// shows, as the terminal shows a long text (tui FirstShown) measured in pixels: a text
+// wider than its box shows its end and a pixel for the caret, unless the caret was moved
+// back before that: then the caret stands at the box's left edge. A field without a caret
+// (a picture) shows its text from the start.
+int32_t EditScroll(const ControlView& v, int32_t fh) {
+    if (!v.focused || v.caret < 0 || EditAlign(v.style) != Align::Left)
+        return 0;
+    RECT text = EditTextRect(v);
+    const std::string_view all(v.text);
+    int32_t end = draw::TextWidth(fh, false, all) + 1 - (text.right - text.left);
+    int32_t caret = draw::TextWidth(fh, false, all.substr(0, size_t(v.caret)));
+    return std::max(0, std::min(end, caret));
+}
+
 } // namespace
 
 std::vector<int32_t> EditCaretStops(const ControlView& v, int32_t fh) {
     RECT text = EditTextRect(v);
     int32_t w = draw::TextWidth(fh, false, v.text);
     Align align = EditAlign(v.style);
-    int32_t left = align == Align::Left    ? text.left
+    int32_t left = align == Align::Left    ? text.left - EditScroll(v, fh)
                    : align == Align::Right ? text.right - w
                                            : text.left + (text.right - text.left - w) / 2;
     std::vector<int32_t> stops{left};
-    for (size_t i = 1; i <= v.text.size(); ++i) // after each whole UTF-8 character
-        if (i == v.text.size() || (static_cast<unsigned char>(v.text[i]) & 0xC0) != 0x80)
-            stops.push_back(left +
-                            draw::TextWidth(fh, false, std::string_view(v.text).substr(0, i)));
+    for (size_t i = 1; i <= v.text.size(); ++i) // after each character: one byte each
+        stops.push_back(left + draw::TextWidth(fh, false, std::string_view(v.text).substr(0, i)));
     return stops;
 }
 
@@ -129,7 +142,10 @@ void PaintEdit(const Canvas& c, const ControlView& v, int32_t fh) {
     RECT text = EditTextRect(v);
     // An edit field shows its text as typed: "&" is no mnemonic there.
     std::string shown = LiteralText(v.text);
-    RECT used = DrawLabel(c, fh, text, shown,
+    // Scrolled: drawn from further left, inside the text's box.
+    const int32_t scroll = EditScroll(v, fh);
+    RECT used = DrawLabel(c.Clipped(text), fh,
+                          {text.left - scroll, text.top, text.right, text.bottom}, shown,
                           {EditAlign(v.style), false, true, false,
                            Sys(v.enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT)});
     if (v.focused) {

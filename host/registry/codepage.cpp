@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdio>
 
 namespace linvhost::codepage {
 namespace {
@@ -65,6 +66,56 @@ std::string Utf8OfText(std::string_view bytes) {
     for (char b : bytes)
         s += Utf8OfChar(CharOfByte(static_cast<uint8_t>(b)));
     return s;
+}
+
+bool NextUtf8Char(std::string_view utf8, size_t& at, char32_t& ch) {
+    const auto lead = static_cast<uint8_t>(utf8[at++]);
+    // The continuation bytes a lead byte announces, and the least code point of that length
+    // (a shorter sequence could have said it: overlong).
+    int more = lead < 0x80                   ? 0
+               : lead >= 0xC2 && lead < 0xE0 ? 1
+               : lead >= 0xE0 && lead < 0xF0 ? 2
+               : lead >= 0xF0 && lead < 0xF5 ? 3
+                                             : -1;
+    if (more < 0)
+        return false;
+    static constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+    char32_t c = more == 0 ? lead : lead & (0x3F >> more);
+    for (int i = 0; i < more; ++i) {
+        if (at >= utf8.size() || (static_cast<uint8_t>(utf8[at]) & 0xC0) != 0x80)
+            return false;
+        c = (c << 6) | (static_cast<uint8_t>(utf8[at++]) & 0x3F);
+    }
+    if (c < kLeast[more] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return false;
+    ch = c;
+    return true;
+}
+
+bool TextOfUtf8(std::string_view utf8, std::string& bytes, std::string& why) {
+    std::string out;
+    out.reserve(utf8.size());
+    char buf[64];
+    for (size_t at = 0; at < utf8.size();) {
+        const size_t start = at;
+        char32_t ch = 0;
+        uint8_t byte = 0;
+        if (!NextUtf8Char(utf8, at, ch)) {
+            std::snprintf(buf, sizeof buf, "byte 0x%02X is not UTF-8",
+                          static_cast<unsigned>(static_cast<uint8_t>(utf8[start])));
+            why = buf;
+            return false;
+        }
+        if (!ByteOfChar(ch, byte)) {
+            std::snprintf(buf, sizeof buf, "character U+%04X cannot be held in Windows-1252",
+                          static_cast<unsigned>(ch));
+            why = buf;
+            return false;
+        }
+        out += static_cast<char>(byte);
+    }
+    bytes = std::move(out);
+    return true;
 }
 
 } // namespace linvhost::codepage

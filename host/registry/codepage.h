@@ -7,6 +7,7 @@
 // every byte has a character and comes back from it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,7 +22,18 @@ bool ByteOfChar(char32_t ch, uint8_t& byte);
 
 // A character as UTF-8 (one to four bytes).
 std::string Utf8OfChar(char32_t ch);
-// A text of 8-bit bytes as UTF-8, for what speaks it (the desktop's window titles).
+// A text of 8-bit bytes as UTF-8, for what speaks it (the desktop's window titles, the
+// terminal, UI script files).
 std::string Utf8OfText(std::string_view bytes);
+
+// The character of UTF-8 that starts at `at`, and `at` moved past it; false (with `at`
+// past the bytes that cannot start or continue a character) when the bytes there are no
+// UTF-8: a stray continuation byte, a cut or overlong sequence, a surrogate, a code point
+// above U+10FFFF.
+bool NextUtf8Char(std::string_view utf8, size_t& at, char32_t& ch);
+// A UTF-8 text as 8-bit bytes. False when it is no UTF-8 or holds a character the code
+// page has none for; `why` then says which ("character U+0151 cannot be held in
+// Windows-1252", "byte 0xE9 is not UTF-8").
+bool TextOfUtf8(std::string_view utf8, std::string& bytes, std::string& why);
 
 } // namespace linvhost::codepage

@@ -71,4 +71,41 @@ TEST(CodePageTest, TextsAndCharactersAsUtf8) {
     EXPECT_EQ(codepage::Utf8OfChar(U'\U0001F600'), "\xf0\x9f\x98\x80");
 }
 
+TEST(CodePageTest, Utf8TextsAsBytesAndWhyNot) {
+    struct Row {
+        const char* name;
+        std::string utf8;
+        bool ok;
+        std::string bytes; // ok: the text; else the reason
+    };
+    const Row rows[] = {
+        {"ascii", "COM5", true, "COM5"},
+        {"empty", "", true, ""},
+        {"e acute", "Caf\xc3\xa9", true, "Caf\xe9"},
+        {"euro", "\xe2\x82\xac 5", true, "\x80 5"},
+        {"unassigned byte's own number", "\xc2\x81", true, "\x81"},
+        {"o double acute", "\xc5\x91", false, "character U+0151 cannot be held in Windows-1252"},
+        {"emoji", "a\xf0\x9f\x98\x80", false, "character U+1F600 cannot be held in Windows-1252"},
+        {"a C1 control 1252 replaced", "\xc2\x80", false,
+         "character U+0080 cannot be held in Windows-1252"},
+        {"a Windows-1252 byte", "Caf\xe9", false, "byte 0xE9 is not UTF-8"},
+        {"stray continuation", "\x80", false, "byte 0x80 is not UTF-8"},
+        {"cut sequence", "\xe2\x82", false, "byte 0xE2 is not UTF-8"},
+        {"overlong", "\xc0\xaf", false, "byte 0xC0 is not UTF-8"},
+        {"overlong of three", "\xe0\x80\xaf", false, "byte 0xE0 is not UTF-8"},
+        {"surrogate", "\xed\xa0\x80", false, "byte 0xED is not UTF-8"},
+        {"beyond U+10FFFF", "\xf4\x90\x80\x80", false, "byte 0xF4 is not UTF-8"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string bytes = "unchanged", why;
+        EXPECT_EQ(codepage::TextOfUtf8(row.utf8, bytes, why), row.ok);
+        EXPECT_EQ(row.ok ? bytes : why, row.bytes);
+        if (!row.ok)
+            EXPECT_EQ(bytes, "unchanged");
+        else
+            EXPECT_EQ(codepage::Utf8OfText(bytes), row.utf8); // and back
+    }
+}
+
 } // namespace

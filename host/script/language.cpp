@@ -7,11 +7,14 @@
 //   number   = digit { digit }          (at most 2147483647)
 //   text     = '"' { char | '\"' | '\\' | '\n' } '"'
 //   comment  = "#" { any }              (a # not followed at once by a digit)
+// A script is UTF-8 text; a text's characters become the 8-bit characters (Windows-1252)
+// controls hold, and are written back as UTF-8, so a line reads back as the same bytes.
 // Each verb takes the arguments of its shape (verbs.h). Write produces exactly this form,
 // so a written line reads back as the same line.
 #include "language.h"
 
 #include "linvhost/user.h"
+#include "registry/codepage.h"
 #include "verbs.h"
 
 #include <algorithm>
@@ -52,13 +55,18 @@ bool ParseNumber(const std::string& digits, int32_t& value) {
 
 // The text that starts at the quote at `i`; `i` ends past its closing quote.
 std::string ReadText(const std::string& line, size_t& i) {
+    const size_t i0 = i;
     std::string text;
     for (size_t j = i + 1;; ++j) {
         if (j >= line.size())
             Refuse("text without closing quote");
         if (line[j] == '"') {
             i = j + 1;
-            return text;
+            std::string bytes, why;
+            if (!codepage::TextOfUtf8(text, bytes, why))
+                Refuse("text " + line.substr(i0, j + 1 - i0) + ": " + why +
+                       " (a script is UTF-8 text of Windows-1252 characters)");
+            return bytes;
         }
         if (line[j] == '\\') {
             if (j + 1 >= line.size())

@@ -190,6 +190,12 @@ TEST(ScriptSyntax, ErrorsNameTheLine) {
          "s.ui:1: number 99999999999999999999 is out of range (at most 2147483647)"},
         {"dblclick 30 4294967296\n",
          "s.ui:1: number 4294967296 is out of range (at most 2147483647)"},
+        // Texts are UTF-8 of characters the controls can hold (Windows-1252).
+        {"type 3 \"Gy\xc5\x91r\"\n", "s.ui:1: text \"Gy\xc5\x91r\": character U+0151 cannot be "
+                                     "held in Windows-1252 (a script is UTF-8 text of "
+                                     "Windows-1252 characters)"},
+        {"ok\ntype 3 \"Caf\xe9\"\n", "s.ui:2: text \"Caf\xe9\": byte 0xE9 is not UTF-8 (a script "
+                                     "is UTF-8 text of Windows-1252 characters)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);

@@ -54,10 +54,15 @@ TEST(Verbs, EveryVerbReadsBackWhatItWrites) {
     for (const VerbRule& rule : script::Verbs()) {
         for (bool index : {false, true}) {
             SCOPED_TRACE(rule.name);
-            Line written = Sample(rule, "a \"quoted\" \\ text\nwith # in it", index);
+            // Texts hold the store's 8-bit characters ("Café €" in Windows-1252) and are
+            // written as UTF-8.
+            Line written = Sample(rule, "a \"quoted\" \\ text\nwith # in it: Caf\xe9 \x80", index);
             std::string text = script::Write(written);
             SCOPED_TRACE(text);
             EXPECT_EQ(text.rfind(rule.name, 0), 0u);
+            if (std::string(rule.shape).find_first_of(index ? "T" : "TS") != std::string::npos) {
+                EXPECT_NE(text.find("Caf\xc3\xa9 \xe2\x82\xac"), std::string::npos);
+            }
             Line read;
             ASSERT_TRUE(script::Parse(text + "   # a comment", read));
             EXPECT_EQ(read.verb, rule.verb);

@@ -1,7 +1,7 @@
 #include "caret_text.h"
 
 #include "keys.h"
-#include "layout.h"
+#include "registry/codepage.h"
 
 #include <algorithm>
 
@@ -9,41 +9,41 @@ namespace linvhost::tui {
 
 namespace {
 
-// The text's bytes before character `n` and from it on.
-std::string Before(const std::string& text, size_t n) {
-    return Prefix(text, n);
-}
-std::string From(const std::string& text, size_t n) {
-    return text.substr(Prefix(text, n).size());
-}
-
 size_t Clamped(const CaretText& t) {
-    return std::min(t.caret, Width(t.text));
+    return std::min(t.caret, t.text.size());
 }
 
 } // namespace
 
 CaretText InsertAtCaret(const CaretText& t, const std::string& typed) {
     size_t at = Clamped(t);
-    return {Before(t.text, at) + typed + From(t.text, at), at + Width(typed)};
+    return {t.text.substr(0, at) + typed + t.text.substr(at), at + typed.size()};
+}
+
+bool InsertCharAtCaret(const CaretText& t, char32_t ch, CaretText& edited) {
+    uint8_t byte = 0;
+    if (!codepage::ByteOfChar(ch, byte))
+        return false;
+    edited = InsertAtCaret(t, std::string(1, static_cast<char>(byte)));
+    return true;
 }
 
 CaretText DeleteBeforeCaret(const CaretText& t) {
     size_t at = Clamped(t);
     if (at == 0)
         return {t.text, 0};
-    return {Before(t.text, at - 1) + From(t.text, at), at - 1};
+    return {t.text.substr(0, at - 1) + t.text.substr(at), at - 1};
 }
 
 CaretText DeleteAfterCaret(const CaretText& t) {
     size_t at = Clamped(t);
-    if (at == Width(t.text))
+    if (at == t.text.size())
         return {t.text, at};
-    return {Before(t.text, at) + From(t.text, at + 1), at};
+    return {t.text.substr(0, at) + t.text.substr(at + 1), at};
 }
 
 CaretText MoveCaret(const CaretText& t, KeyName key) {
-    size_t at = Clamped(t), end = Width(t.text);
+    size_t at = Clamped(t), end = t.text.size();
     switch (key) {
     case KeyName::Left:
         return {t.text, at == 0 ? 0 : at - 1};

@@ -259,6 +259,12 @@ bool Keyboard::Mnemonic(HWND waiting, char32_t letter) {
     return false;
 }
 
+bool Keyboard::Untypable(char32_t ch) {
+    error_ = codepage::Utf8OfChar(ch) +
+             " cannot be typed here: a field holds only Windows-1252 characters";
+    return false;
+}
+
 HWND Keyboard::EnterPresses(HWND waiting) {
     HWND focus = Focused(waiting);
     if (focus && IsPushButton(DescribeControl(focus).kind))
@@ -278,7 +284,7 @@ int Keyboard::Shift(HWND list) const {
 }
 
 size_t Keyboard::Caret(HWND field) const {
-    size_t end = Width(DescribeControl(field).text);
+    size_t end = DescribeControl(field).text.size();
     return field && field == caretIn_ ? std::min(caret_, end) : end;
 }
 
@@ -288,7 +294,7 @@ bool Keyboard::TypeAtCaret(HWND field, const CaretText& edited) {
     if (error_.empty()) {
         // A character the field refused (its limit, its numeric filter) takes no place
         // before the caret.
-        size_t wanted = Width(edited.text), got = Width(DescribeControl(field).text);
+        size_t wanted = edited.text.size(), got = DescribeControl(field).text.size();
         caretIn_ = field;
         caret_ = got < wanted ? edited.caret - std::min(edited.caret, wanted - got) : edited.caret;
     }
@@ -310,6 +316,11 @@ bool Keyboard::Press(HWND waiting, const Key& key) {
     error_.clear();
     HWND focus = Focused(waiting);
     ControlView fv = DescribeControl(focus);
+    // A character no field can hold leaves the field as it was, its selection too.
+    uint8_t byte = 0;
+    if (key.name == KeyName::Char && !key.alt && focus && TakesTypedText(fv.kind) &&
+        !codepage::ByteOfChar(key.ch, byte))
+        return Untypable(key.ch);
     // A field whose whole text is selected: typing replaces the text, Backspace and
     // Delete empty it, Left and Home leave the caret at its start, and any other key
     // leaves the text as it is and clears the selection.
@@ -466,8 +477,12 @@ bool Keyboard::Press(HWND waiting, const Key& key) {
         return TypeAtCaret(focus, edited);
     }
     case KeyName::Char:
-        if (!key.alt && editing)
-            return TypeAtCaret(focus, InsertAtCaret(atCaret, codepage::Utf8OfChar(key.ch)));
+        if (!key.alt && editing) {
+            CaretText edited;
+            if (!InsertCharAtCaret(atCaret, key.ch, edited))
+                return Untypable(key.ch);
+            return TypeAtCaret(focus, edited);
+        }
         return Mnemonic(waiting, key.ch);
     default:
         return false;

@@ -123,6 +123,8 @@ class Keyboard {
     // Selects entry `index` of a list or combo box, as "select ID #N".
     bool SelectEntry(HWND control, int index);
     bool Mnemonic(HWND waiting, char32_t letter);
+    // Refuses a typed character no field can hold (outside Windows-1252), saying so.
+    bool Untypable(char32_t ch);
     bool MoveSelection(HWND control, KeyName key);
     // Selects the rows of a multiple-selection list from its caret row to `row`, as
     // "select-rows ID N...".

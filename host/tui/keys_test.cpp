@@ -97,9 +97,12 @@ struct Outcome {
     bool help = false;
 };
 Outcome gOut;
+WPARAM gNameLimit = 0; // the name field's limit of characters; 0: none
 
 int16_t FormProc(HWND h, UINT msg, WPARAM w, LPARAM) {
     if (msg == WM_INITDIALOG) {
+        if (gNameLimit)
+            SendDlgItemMessage(h, 11, EM_LIMITTEXT, gNameLimit, 0);
         for (const char* s : {"9600", "19200", "38400"})
             SendDlgItemMessage(h, 12, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
         for (const char* s : {"COM5", "COM6", "COM7"})
@@ -190,6 +193,7 @@ class KeysTest : public LeakCheckedTest {
                                     at(Button(2, "Cancel"), 140, 24)}));
         module = linvhost::res::CreateTestModule(std::move(r));
         gOut = {};
+        gNameLimit = 0;
         gClicked.clear();
     }
     void TearDown() override {
@@ -232,7 +236,7 @@ TEST_F(KeysTest, TypingTabsMnemonicsAndEnterMakeTheCallsAScriptMakesAndReplay) {
             &script);
     EXPECT_EQ(code, IDOK);
     EXPECT_EQ(gOut.port, "12");
-    EXPECT_EQ(gOut.name, "aé");
+    EXPECT_EQ(gOut.name, "a\xe9"); // é as the field holds it: one Windows-1252 byte
     EXPECT_EQ(gOut.check, 1u);
     EXPECT_EQ(script, (std::vector<std::string>{"focus 10", "type 10 \"12\"", "focus 11",
                                                 "type 11 \"aé\"", "click 13", "ok"}));
@@ -261,7 +265,7 @@ TEST_F(KeysTest, FieldsEditAtTheCaretThatTheKeysMove) {
         {{a, b, c, Home, R, End, L}, "ab|c"},
         {{a, b, c, L, L, L, L, Bs}, "|abc"},     // stops at the start; nothing to delete
         {{a, b, c, R, Del}, "abc|"},             // stops at the end; nothing to delete
-        {{a, Ch(U'é'), L, X}, "aX|é"},           // characters, not bytes
+        {{a, Ch(U'é'), L, X}, "aX|\xe9"},        // é is one character
         {{a, b, c, L, Tab, Back, X}, "X|"},      // the focus back: whole text, typed over
         {{a, b, c, Tab, Back, L, X}, "X|abc"},   // ...Left leaves the caret at its start
         {{a, b, c, Tab, Back, End, X}, "abcX|"}, // ...End at its end
@@ -329,6 +333,62 @@ TEST_F(KeysTest, ACharacterTheFieldRefusesLeavesTheCaretWhereItWas) {
                    K(KeyName::Enter)}),
               IDOK);
     EXPECT_EQ(gOut.port, "132");
+}
+
+TEST_F(KeysTest, TypedCharactersAreStoredAsTheFieldsWindows1252Bytes) {
+    // Typed into the name field (limited to four characters), then Enter; the session
+    // replays to the same bytes. A character Windows-1252 has none for is not inserted
+    // and leaves the field, its caret and its selection as they were.
+    const Key L = K(KeyName::Left), Tab = K(KeyName::Tab), Back = K(KeyName::BackTab);
+    const Key a = Ch(U'a'), b = Ch(U'b'), c = Ch(U'c'), d = Ch(U'd');
+    struct Case {
+        const char* name;
+        std::vector<Key> keys;
+        std::string stored;
+        std::string error; // the keyboard's last word
+    } cases[] = {
+        {"ascii", {a, b}, "ab", ""},
+        {"e acute: one byte", {Ch(U'é')}, "\xe9", ""},
+        {"euro: one byte",
+         {Ch(U'€'), Ch(U'5')},
+         "\x80"
+         "5",
+         ""},
+        {"o double acute: not inserted", {a, Ch(U'ő'), b}, "ab", ""},
+        {"emoji: not inserted",
+         {a, Ch(U'\U0001F600')},
+         "a",
+         "\xf0\x9f\x98\x80 cannot be typed here: a field holds only Windows-1252 characters"},
+        {"refused at the caret, which stays", {a, b, L, Ch(U'ő'), c}, "acb", ""},
+        {"refused over a whole-text selection, which stays",
+         {a, b, Tab, Back, Ch(U'ő'), c},
+         "c",
+         ""},
+        {"the limit counts characters, not bytes",
+         {Ch(U'é'), Ch(U'€'), a, b, c, d},
+         "\xe9\x80"
+         "ab",
+         ""},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.name);
+        gNameLimit = 4;
+        std::deque<Key> keys{Ch(U'p', true), Tab};
+        keys.insert(keys.end(), t.keys.begin(), t.keys.end());
+        KeyedUser user(keys);
+        gOut = {};
+        DialogBoxParam(module, MAKEINTRESOURCE(kForm), nullptr, FormProc, 0); // out of keys
+        EXPECT_EQ(user.keyboard.Error(), t.error);
+        std::vector<std::string> script = user.keyboard.Script();
+        script.push_back("ok");
+        keys.push_back(K(KeyName::Enter));
+        gOut = {};
+        EXPECT_EQ(Run(keys), IDOK);
+        EXPECT_EQ(gOut.name, t.stored);
+        gOut = {};
+        EXPECT_EQ(Replay(script), IDOK);
+        EXPECT_EQ(gOut.name, t.stored) << "replayed";
+    }
 }
 
 TEST_F(KeysTest, DropDownListsMoveOpenAndChoose) {

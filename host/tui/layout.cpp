@@ -1,5 +1,6 @@
 #include "layout.h"
 #include "linvhost/drawops.h"
+#include "registry/codepage.h"
 
 #include <algorithm>
 #include <cctype>
@@ -24,16 +25,13 @@ Cells ToCells(const RECT& px, int32_t baseX, int32_t baseY) {
 std::string StripMnemonic(const std::string& text, int& underline) {
     std::string out;
     underline = -1;
-    int chars = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '&' && i + 1 < text.size()) {
             ++i;
             if (text[i] != '&' && underline < 0)
-                underline = chars;
+                underline = int(out.size());
         }
         out += text[i];
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
-            ++chars;
     }
     return out;
 }
@@ -132,8 +130,8 @@ std::string RowLine(const RowView& row, int32_t baseX, int cols) {
     for (int c = 0; c < end && c < cols; ++c)
         line += Glyph(parts[size_t(c)]);
     if (textCol >= 0)
-        line += Prefix(text, size_t(std::max(0, cols - textCol)));
-    size_t w = Width(line);
+        line += codepage::Utf8OfText(Prefix(text, size_t(std::max(0, cols - textCol))));
+    size_t w = Utf8Width(line);
     if (w < size_t(std::max(0, cols)))
         line.append(size_t(cols) - w, ' ');
     return line;
@@ -171,7 +169,15 @@ std::vector<std::string> Wrap(const std::string& text, int cols) {
     return lines;
 }
 
-size_t Width(const std::string& utf8) {
+size_t Width(const std::string& text) {
+    return text.size();
+}
+
+std::string Prefix(const std::string& text, size_t n) {
+    return text.substr(0, n);
+}
+
+size_t Utf8Width(const std::string& utf8) {
     size_t n = 0;
     for (char ch : utf8)
         if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80)
@@ -179,7 +185,7 @@ size_t Width(const std::string& utf8) {
     return n;
 }
 
-std::string Prefix(const std::string& utf8, size_t n) {
+std::string Utf8Prefix(const std::string& utf8, size_t n) {
     size_t chars = 0, i = 0;
     for (; i < utf8.size(); ++i) {
         if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80) {

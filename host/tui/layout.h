@@ -46,7 +46,8 @@ std::string StripMnemonic(const std::string& text, int& underline);
 // The mnemonic letter of a label, lower case; 0 when it has none.
 char32_t MnemonicOf(const std::string& text);
 
-// One row of an owner-drawn list as a line of `cols` cells (UTF-8): the 1-pixel lines
+// One row of an owner-drawn list as a line of `cols` cells in UTF-8 (its text converted
+// from 8-bit characters): the 1-pixel lines
 // the owner filled as line-drawing characters, blank where it drew bitmaps, then the
 // text from the cell where it was drawn.
 std::string RowLine(const RowView& row, int32_t baseX, int cols);
@@ -58,9 +59,17 @@ int FirstRowInView(const ControlView& list, int rows);
 // Splits a text into lines of at most `cols` characters, at spaces where it can.
 std::vector<std::string> Wrap(const std::string& text, int cols);
 
+// Texts of windows and controls are the store's 8-bit characters (Windows-1252): one byte
+// is one character, and one terminal cell. The terminal is given them as UTF-8 only as
+// they are drawn; what is already UTF-8 (line-drawing glyphs, marks) is measured apart.
+
+// The number of characters of a text of 8-bit characters.
+size_t Width(const std::string& text);
+// The first `n` characters of a text of 8-bit characters.
+std::string Prefix(const std::string& text, size_t n);
 // The number of characters (code points) of a UTF-8 text.
-size_t Width(const std::string& utf8);
+size_t Utf8Width(const std::string& utf8);
 // The first `n` characters of a UTF-8 text.
-std::string Prefix(const std::string& utf8, size_t n);
+std::string Utf8Prefix(const std::string& utf8, size_t n);
 
 } // namespace linvhost::tui

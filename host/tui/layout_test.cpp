@@ -91,6 +91,26 @@ TEST(LayoutTest, TreeLinesBecomeLineDrawingCharacters) {
     EXPECT_EQ(RowLine(TreeRow(true, "Zelkor Port"), 6, 8), " └─  Zel");
     // A row with nothing drawn is blank.
     EXPECT_EQ(RowLine(linvhost::RowView{}, 6, 3), "   ");
+    // Its text is Windows-1252 ("Café €"), the line UTF-8: one cell a character.
+    EXPECT_EQ(RowLine(TreeRow(true, "Caf\xe9 \x80"), 6, 12), " └─  Café € ");
+    EXPECT_EQ(RowLine(TreeRow(true, "Caf\xe9 \x80 5"), 6, 9), " └─  Café");
+}
+
+TEST(LayoutTest, TextsOfWindowsCountOneCharacterAByte) {
+    // Windows-1252 bytes 0x80-0xBF are characters of their own ("€", "¢"), not pieces.
+    struct Row {
+        std::string text;
+        size_t width;
+        std::string two;
+    } rows[] = {
+        {"COM5", 4, "CO"}, {"\x80\xa2\xe9", 3, "\x80\xa2"}, {"\xe9", 1, "\xe9"}, {"", 0, ""}};
+    for (const Row& r : rows) {
+        EXPECT_EQ(linvhost::tui::Width(r.text), r.width) << r.text;
+        EXPECT_EQ(linvhost::tui::Prefix(r.text, 2), r.two) << r.text;
+    }
+    int underline = -1;
+    EXPECT_EQ(linvhost::tui::StripMnemonic("\x80\xa2&x", underline), "\x80\xa2x");
+    EXPECT_EQ(underline, 2);
 }
 
 } // namespace

@@ -245,11 +245,11 @@ TEST(FirstShownTest, TheEndOrTheCaretShows) {
         {"abcdefghij", 10, false, 0, 1}, // ten characters and the caret's cell
         {"abcdefghijklmno", 10, false, 0, 6},
         {"abcdefghijklmno", 10, true, 15, 6},
-        {"abcdefghijklmno", 10, true, 8, 6},    // in view already
-        {"abcdefghijklmno", 10, true, 2, 2},    // moved back: the caret shows first
-        {"abcdefghijklmno", 10, true, 40, 6},   // past the end: the end
-        {"\xc3\xa9t\xc3\xa9s", 3, false, 0, 2}, // characters, not bytes
-        {"abc", 1, false, 0, 0},                // one cell: the start
+        {"abcdefghijklmno", 10, true, 8, 6},  // in view already
+        {"abcdefghijklmno", 10, true, 2, 2},  // moved back: the caret shows first
+        {"abcdefghijklmno", 10, true, 40, 6}, // past the end: the end
+        {"\xe9t\xe9s\x80", 3, false, 0, 3},   // Windows-1252: a byte a character
+        {"abc", 1, false, 0, 0},              // one cell: the start
     };
     for (const Case& c : cases) {
         linvhost::ControlView v;

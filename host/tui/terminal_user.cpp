@@ -4,6 +4,7 @@
 #include "layout.h"
 #include "linvhost/windowview.h"
 #include "placement.h"
+#include "registry/codepage.h"
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
@@ -48,12 +49,23 @@ class Screen {
 
 namespace {
 
-void Put(int row, int col, const std::string& text, int cols, attr_t attr = A_NORMAL) {
+// Text already in UTF-8 (marks, line-drawing rows, the keyboard's messages), at most
+// `cols` characters of it.
+void PutUtf8(int row, int col, const std::string& utf8, int cols, attr_t attr = A_NORMAL) {
     if (cols <= 0 || row < 0 || row >= LINES || col >= COLS)
         return;
     attron(attr);
-    mvaddstr(row, col, Prefix(text, size_t(std::min(cols, COLS - col))).c_str());
+    mvaddstr(row, col, Utf8Prefix(utf8, size_t(std::min(cols, COLS - col))).c_str());
     attroff(attr);
+}
+
+// A text of 8-bit characters (Windows-1252, as windows and controls hold it), at most `cols`
+// of them, given to the terminal as UTF-8: one cell each.
+void Put(int row, int col, const std::string& text, int cols, attr_t attr = A_NORMAL) {
+    if (cols <= 0 || col >= COLS)
+        return;
+    PutUtf8(row, col, codepage::Utf8OfText(Prefix(text, size_t(std::min(cols, COLS - col)))), cols,
+            attr);
 }
 
 // A label with its mnemonic letter underlined.
@@ -105,7 +117,7 @@ void DrawList(const ControlView& c, const Cells& at, const Origin& o, attr_t att
         }
     } else {
         for (const EntryView& e : c.entries) {
-            lines.push_back(e.text);
+            lines.push_back(codepage::Utf8OfText(e.text));
             attrs.push_back(e.selected ? A_REVERSE : A_NORMAL);
         }
     }
@@ -114,22 +126,22 @@ void DrawList(const ControlView& c, const Cells& at, const Origin& o, attr_t att
         size_t i = size_t(first + r);
         std::string line = i < lines.size() ? lines[i] : "";
         if (shift > 0)
-            line = line.substr(Prefix(line, size_t(shift)).size());
-        line = Prefix(line, size_t(inner));
-        line.append(size_t(inner) - Width(line), ' ');
-        Put(at.row + r, at.col, line, inner, attr | (i < attrs.size() ? attrs[i] : A_NORMAL));
+            line = line.substr(Utf8Prefix(line, size_t(shift)).size());
+        line = Utf8Prefix(line, size_t(inner));
+        line.append(size_t(inner) - Utf8Width(line), ' ');
+        PutUtf8(at.row + r, at.col, line, inner, attr | (i < attrs.size() ? attrs[i] : A_NORMAL));
         if (c.focused && c.multiSelect && int(i) == c.caret && i < lines.size()) {
-            Put(at.row + r, at.col, line, inner,
-                attr | attrs[i] | A_UNDERLINE); // the focus mark on the caret row
-            Put(at.row + r, at.col + inner, "◂", 1, attr);
+            PutUtf8(at.row + r, at.col, line, inner,
+                    attr | attrs[i] | A_UNDERLINE); // the focus mark on the caret row
+            PutUtf8(at.row + r, at.col + inner, "◂", 1, attr);
         }
     }
     if (shift > 0)
-        Put(at.row + at.rows / 2, at.col, "◂", 1, attr);
+        PutUtf8(at.row + at.rows / 2, at.col, "◂", 1, attr);
     if (first > 0)
-        Put(at.row, at.col + inner, "▲", 1, attr);
+        PutUtf8(at.row, at.col + inner, "▲", 1, attr);
     if (first + at.rows < int(lines.size()))
-        Put(at.row + at.rows - 1, at.col + inner, "▼", 1, attr);
+        PutUtf8(at.row + at.rows - 1, at.col + inner, "▼", 1, attr);
 }
 
 // `selected`: the field whose whole text is selected, if any; `shift`: the columns a list's
@@ -166,7 +178,7 @@ void DrawControl(HWND hwnd, const Origin& o, HWND selected, int shift, size_t ca
                                  : (c.check == 2 ? "[-]"
                                     : c.check    ? "[x]"
                                                  : "[ ]");
-        Put(row, col, mark, 3, attr);
+        PutUtf8(row, col, mark, 3, attr);
         PutLabel(row, col + 4, c.text, at.cols - 4, attr | focus);
     } else if (k == ControlKind::Edit) {
         const size_t first = FirstShown(c, at.cols, caret);
@@ -197,14 +209,14 @@ void DrawControl(HWND hwnd, const Origin& o, HWND selected, int shift, size_t ca
         else if (c.focused && int(caret - first) < room)
             Put(row, col + int(caret - first),
                 Prefix(shown.substr(Prefix(shown, caret - first).size()), 1), 1, text | A_REVERSE);
-        Put(row, col + room, " ▼", 2, attr);
+        PutUtf8(row, col + room, " ▼", 2, attr);
     } else if (IsCombo(k)) {
         // A drop-down list: its entry from the start, as the window shows it.
         int room = std::max(1, at.cols - kDropMarkCols);
         std::string shown = Prefix(c.text, size_t(room));
         shown.append(size_t(room) - Width(shown), ' ');
         Put(row, col, shown, room, attr | focus);
-        Put(row, col + room, " ▼", 2, attr);
+        PutUtf8(row, col + room, " ▼", 2, attr);
     } else if (IsList(k)) {
         DrawList(c, at, o, attr | (c.focused ? A_BOLD : A_NORMAL), shift);
     }
@@ -472,9 +484,11 @@ void TerminalUser::Draw(HWND waiting) {
     }
     if (HWND d = keyboard_.Dropped())
         DrawDropped(d, p.origin, keyboard_.DroppedIndex());
-    std::string status = keyboard_.Error().empty() ? KeyLine(Keyboard::EnterPresses(waiting))
-                                                   : " " + keyboard_.Error();
-    Put(LINES - 1, 0, status, COLS, keyboard_.Error().empty() ? A_DIM : A_BOLD);
+    // The key line holds a button's text; the keyboard's message is UTF-8 already.
+    if (keyboard_.Error().empty())
+        Put(LINES - 1, 0, KeyLine(Keyboard::EnterPresses(waiting)), COLS, A_DIM);
+    else
+        PutUtf8(LINES - 1, 0, " " + keyboard_.Error(), COLS, A_BOLD);
     if (help_)
         DrawHelp(*help_);
     refresh();

@@ -1,6 +1,7 @@
 // The user the windowing layer asks (linvhost/user.h), and the transcript's quoting.
 #include "internal.h"
 #include "linvhost/user.h"
+#include "registry/codepage.h"
 
 namespace linvhost {
 namespace {
@@ -24,7 +25,7 @@ User* CurrentUser() {
 
 std::string Quote(const std::string& text) {
     std::string q = "\"";
-    for (char c : text) {
+    for (char c : codepage::Utf8OfText(text)) {
         if (c == '"' || c == '\\')
             q += '\\';
         if (c == '\n') {

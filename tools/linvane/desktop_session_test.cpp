@@ -156,16 +156,21 @@ TEST_F(DesktopSessionTest, TheWindowShowsThePictureOfTheSameState) {
     Start("props COM5");
     std::string w = desktop_->Window(kSheet);
     ASSERT_FALSE(w.empty());
-    CommandOutput(desktop_->Env() + "import -window " + w + " '" + shot.string() + "'");
+    // The window shows the picture inside its frame (3 pixels) and caption bar (18). It is
+    // mapped before its first frame is drawn, so a screenshot may come too early: it is
+    // taken again until it shows the picture, for at most 20 seconds.
+    std::string differing;
+    for (int i = 0; i < 200 && differing != "0"; ++i) {
+        if (i > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        CommandOutput(desktop_->Env() + "import -window " + w + " '" + shot.string() + "'");
+        differing = CommandOutput(
+            "convert '" + picture.string() + "' -crop $(identify -format %wx%h '" + shot.string() +
+            "')+3+21 +repage png:- | compare -metric AE - '" + shot.string() + "' null: 2>&1");
+    }
+    EXPECT_EQ(differing, "0") << "pixels differ";
     desktop_->Do(w, "key Escape");
     ASSERT_EQ(Wait(), 0);
-    // The window shows the picture inside its frame (3 pixels) and caption bar (18).
-    int status = -1;
-    std::string differing = CommandOutput(
-        "convert '" + picture.string() + "' -crop $(identify -format %wx%h '" + shot.string() +
-            "')+3+21 +repage png:- | compare -metric AE - '" + shot.string() + "' null: 2>&1",
-        &status);
-    EXPECT_EQ(differing, "0") << "pixels differ";
 }
 
 TEST_F(DesktopSessionTest, AClickOnTheSheetUnderAdvancedSettingsChangesNothing) {

@@ -177,6 +177,77 @@ TEST_F(TerminalSessionTest, AMessageBoxIsAnsweredAndTheSheetGoesOn) {
     EXPECT_EQ(ReadFile(recording), "type 1301 \"x\"\nok\nanswer ok\ncancel\n");
 }
 
+// A UTF-8 terminal sends "é" as two bytes; the adapter's description stores it as the
+// one Windows-1252 byte E9, a character outside Windows-1252 is not typed, and the
+// recording (UTF-8 text) replays to the same bytes.
+TEST_F(TerminalSessionTest, TypedTextIsStoredInWindows1252AndTheRecordingReplays) {
+    const fs::path recording = dir_ / "session.ui";
+    {
+        Terminal t("typed");
+        t.Start(Linvane() + " props 0000 --record '" + recording.string() + "'", "xterm-256color");
+        ASSERT_TRUE(t.WaitFor("Device Configuration")) << t.Screen();
+        t.Keys("M-p"); // Properties... of the adapter row: the description has the focus
+        ASSERT_TRUE(t.WaitFor("Description:")) << t.Screen();
+        t.Keys("-l 'é'");
+        t.Keys("-l 'ő'");
+        ASSERT_TRUE(t.WaitFor("ő cannot be typed here")) << t.Screen();
+        t.Keys("Enter"); // OK of Device Properties
+        ASSERT_TRUE(t.WaitForRow("Description:", -1)) << t.Screen();
+        auto ok = t.Find("< OK >");
+        t.Click({ok.first, ok.second + 2});
+        ASSERT_TRUE(t.WaitFor("Your device configuration has changed")) << t.Screen();
+        t.Keys("Enter");
+        ASSERT_TRUE(t.WaitFor("EXIT 0")) << t.Screen();
+    }
+    const std::string line = "\"Screenname\"=hex(1):e9,00,00\r\n";
+    EXPECT_NE(CommandOutput(Linvane() + " reg export").find(line), std::string::npos)
+        << CommandOutput(Linvane() + " reg export | grep -a Screenname");
+    const std::string saved = ReadFile(registry_);
+    EXPECT_EQ(ReadFile(recording), "click 1103\ntype 1201 \"é\"\nok\nok\nanswer ok\n");
+
+    std::ofstream(registry_, std::ios::binary) << original_;
+    EXPECT_EQ(
+        std::system(
+            (Linvane() + " props 0000 --script '" + recording.string() + "' >/dev/null").c_str()),
+        0);
+    EXPECT_EQ(ReadFile(registry_), saved);
+}
+
+// A description holding the Windows-1252 bytes E9 and 80 shows as "é" and "€", one cell
+// each: the field's row is as wide as the rows around it, and the caret's cell after End is
+// the one after "€".
+TEST_F(TerminalSessionTest, StoredWindows1252TextShowsOneCellACharacter) {
+    const fs::path script = dir_ / "describe.ui";
+    std::ofstream(script) << "click 1103\ntype 1201 \"Café €\"\nok\nok\nanswer ok\n";
+    ASSERT_EQ(
+        std::system(
+            (Linvane() + " props 0000 --script '" + script.string() + "' >/dev/null").c_str()),
+        0);
+    ASSERT_NE(CommandOutput(Linvane() + " reg export")
+                  .find("\"Screenname\"=hex(1):43,61,66,e9,20,80,00,00"),
+              std::string::npos);
+    Terminal t("shown");
+    t.Start(Linvane() + " props 0000");
+    ASSERT_TRUE(t.WaitFor("Device Configuration")) << t.Screen();
+    t.Keys("M-p End");
+    ASSERT_TRUE(t.WaitFor("Description:   Café € ")) << t.Screen();
+    auto field = t.Find("Café €");
+    std::istringstream rows(t.Screen());
+    std::vector<size_t> widths; // in characters
+    for (std::string row; std::getline(rows, row);) {
+        size_t chars = 0;
+        for (char ch : row)
+            chars += (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+        widths.push_back(chars);
+    }
+    ASSERT_GT(field.first, 0);
+    EXPECT_EQ(widths[size_t(field.first)], widths[size_t(field.first) - 1]) << t.Screen();
+    EXPECT_NE(t.ScreenWithAttributes().find("Café €\033[7m "), std::string::npos)
+        << t.ScreenWithAttributes();
+    t.Keys("Escape Escape");
+    ASSERT_TRUE(t.WaitFor("EXIT 0")) << t.Screen();
+}
+
 TEST_F(TerminalSessionTest, TheMouseChoosesFromADropDownListAndPressesOk) {
     const fs::path recording = dir_ / "session.ui";
     {

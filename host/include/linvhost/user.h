@@ -49,7 +49,8 @@ User* CurrentUser();
 // still running), or null when none waits.
 HWND InnermostWaitingWindow();
 
-// A text as the transcript shows it: in double quotes, with \" \\ and \n escapes.
+// A text (the store's 8-bit characters) as the transcript and UI scripts show it: as UTF-8
+// in double quotes, with \" \\ and \n escapes.
 std::string Quote(const std::string& text);
 
 } // namespace linvhost
