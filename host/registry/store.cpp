@@ -1,10 +1,10 @@
 // In-memory registry tree and the seven registry operations over it.
+#include "handletable.h"
 #include "linvhost/registry.h"
 #include "linvhost/regstore.h"
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_map>
 #include <utility>
 
 namespace linvhost::reg {
@@ -18,8 +18,7 @@ char Fold(char c) {
 
 struct State {
     std::shared_ptr<Key> root = std::make_shared<Key>();
-    std::unordered_map<HKEY, std::shared_ptr<Key>> handles;
-    HKEY nextHandle = 1;
+    HandleTable handles;
     uint64_t changes = 0;
     // The subkey that RegEnumKey gave last: callers walking a tree open the name they were
     // just given, which then needs no search. Only a hint: it is checked by name before use.
@@ -139,10 +138,8 @@ using Owner = const std::shared_ptr<Key>*;
 Owner OwnerOfHandle(HKEY h) {
     if (h == HKEY_LOCAL_MACHINE)
         return &S().root;
-    auto it = S().handles.find(h);
-    if (it == S().handles.end() || it->second->deleted)
-        return nullptr;
-    return &it->second;
+    Owner owner = S().handles.Find(h);
+    return owner && !(*owner)->deleted ? owner : nullptr;
 }
 
 Key* KeyOfHandle(HKEY h) {
@@ -177,16 +174,7 @@ Owner CreateEntry(Key& key, std::string_view name) {
 }
 
 HKEY NewHandle(Owner entry) {
-    State& s = S();
-    std::shared_ptr<Key> owner = *entry; // a copy before the table may grow
-    HKEY h;
-    do {
-        h = s.nextHandle++;
-        if (s.nextHandle >= 0x80000000u)
-            s.nextHandle = 1;
-    } while (h == 0 || s.handles.count(h) != 0);
-    s.handles.emplace(h, std::move(owner));
-    return h;
+    return S().handles.Add(*entry); // a copy: the entry may lie in the table, which can grow
 }
 
 } // namespace
@@ -367,7 +355,7 @@ bool DeleteValue(Key& key, std::string_view name) {
 }
 
 size_t OpenHandleCount() {
-    return S().handles.size();
+    return S().handles.Count();
 }
 uint64_t ChangeCount() {
     return S().changes;
@@ -487,7 +475,7 @@ uint32_t RegEnumKey(HKEY hkey, uint32_t index, char* name, uint32_t room) {
 uint32_t RegCloseKey(HKEY hkey) {
     if (hkey == HKEY_LOCAL_MACHINE)
         return ERROR_SUCCESS;
-    return S().handles.erase(hkey) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+    return S().handles.Remove(hkey) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
 
 } // extern "C"
