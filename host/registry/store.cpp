@@ -2,6 +2,7 @@
 #include "handletable.h"
 #include "linvhost/registry.h"
 #include "linvhost/regstore.h"
+#include "nameindex.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,10 +12,6 @@ namespace linvhost::reg {
 namespace {
 
 constexpr size_t kMaxKeyName = 255;
-
-char Fold(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-}
 
 struct State {
     std::shared_ptr<Key> root = std::make_shared<Key>();
@@ -45,6 +42,7 @@ void ReleaseTree(std::shared_ptr<Key> top) {
         for (auto& sub : key->subkeys)
             pending.push_back(std::move(sub));
         key->subkeys.clear();
+        key->subkeyIndex.clear();
     }
 }
 
@@ -71,34 +69,12 @@ template <class Visit> bool ForEachName(std::string_view path, Visit&& visit) {
 // Keys with at most this many values are searched linearly; a table pays off above it.
 constexpr size_t kLinearValues = 8;
 
-uint32_t NameHash(std::string_view name) {
-    uint32_t h = 2166136261u; // FNV-1a over the case-folded bytes
-    for (char c : name)
-        h = (h ^ static_cast<unsigned char>(Fold(c))) * 16777619u;
-    return h;
-}
-
-void IndexInsert(std::vector<uint32_t>& table, std::string_view name, uint32_t position) {
-    size_t mask = table.size() - 1;
-    for (size_t slot = NameHash(name) & mask;; slot = (slot + 1) & mask) {
-        if (table[slot] == 0) {
-            table[slot] = position + 1;
-            return;
-        }
-    }
-}
-
-// Rebuilds the table for the key's values: at most half full, or none for a small key.
+// Rebuilds the table for the key's values, or none for a small key.
 void RebuildIndex(Key& key) {
     key.valueIndex.clear();
-    if (key.values.size() <= kLinearValues)
-        return;
-    size_t size = 16;
-    while (size < 2 * key.values.size())
-        size *= 2;
-    key.valueIndex.assign(size, 0);
-    for (size_t i = 0; i < key.values.size(); ++i)
-        IndexInsert(key.valueIndex, key.values[i].name, static_cast<uint32_t>(i));
+    if (key.values.size() > kLinearValues)
+        BuildNameIndex(key.valueIndex, key.values.size(),
+                       [&](size_t i) -> std::string_view { return key.values[i].name; });
 }
 
 // Position of the named value in key.values, or npos.
@@ -109,17 +85,19 @@ size_t ValuePosition(const Key& key, std::string_view name) {
                 return i;
         return std::string_view::npos;
     }
-    size_t mask = key.valueIndex.size() - 1;
-    for (size_t slot = NameHash(name) & mask;; slot = (slot + 1) & mask) {
-        uint32_t entry = key.valueIndex[slot];
-        if (entry == 0)
-            return std::string_view::npos;
-        if (NamesEqual(key.values[entry - 1].name, name))
-            return entry - 1;
-    }
+    return FindInNameIndex(key.valueIndex, name,
+                           [&](size_t i) -> std::string_view { return key.values[i].name; });
 }
 
 // ---- Subkeys
+
+// Keys with at most this many subkeys are searched by bisection; above it through the
+// index (see Key::subkeyIndex), built on the first search that needs it.
+constexpr size_t kBisectedSubkeys = 16;
+
+std::string_view SubkeyName(const Key& key, size_t i) {
+    return key.subkeys[i]->name;
+}
 
 auto LowerBound(const Key& key, std::string_view name) {
     // Keys are mostly created in order (a saved file lists them sorted): try the end first.
@@ -152,10 +130,32 @@ Owner FindEntry(const Key& key, std::string_view name) {
     if (&key == s.enumParent && s.enumIndex < key.subkeys.size() &&
         NamesEqual(key.subkeys[s.enumIndex]->name, name))
         return &key.subkeys[s.enumIndex]; // names are unique among siblings
+    if (key.subkeys.size() > kBisectedSubkeys) {
+        if (key.subkeyIndex.empty())
+            BuildNameIndex(key.subkeyIndex, key.subkeys.size(),
+                           [&](size_t i) { return SubkeyName(key, i); });
+        size_t at =
+            FindInNameIndex(key.subkeyIndex, name, [&](size_t i) { return SubkeyName(key, i); });
+        return at == std::string_view::npos ? nullptr : &key.subkeys[at];
+    }
     auto it = LowerBound(key, name);
     if (it != key.subkeys.end() && NamesEqual((*it)->name, name))
         return &*it;
     return nullptr;
+}
+
+// Keeps the subkey index up to date with a subkey just inserted at `position`; a table
+// without room is dropped, to be rebuilt larger by the next search.
+void IndexInsertedSubkey(Key& key, size_t position) {
+    if (key.subkeyIndex.empty())
+        return;
+    if (!NameIndexHasRoom(key.subkeyIndex, key.subkeys.size())) {
+        key.subkeyIndex.clear();
+        return;
+    }
+    if (position + 1 < key.subkeys.size())
+        ShiftNameIndex(key.subkeyIndex, position);
+    AddToNameIndex(key.subkeyIndex, SubkeyName(key, position), position);
 }
 
 // The subkey's entry, created when missing; null for a name a key cannot have.
@@ -169,6 +169,7 @@ Owner CreateEntry(Key& key, std::string_view name) {
     child->name = std::string(name);
     child->parent = &key;
     it = key.subkeys.insert(it, std::move(child));
+    IndexInsertedSubkey(key, static_cast<size_t>(it - key.subkeys.begin()));
     ++S().changes;
     return &*it;
 }
@@ -183,7 +184,7 @@ bool NamesEqual(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i] && Fold(a[i]) != Fold(b[i]))
+        if (a[i] != b[i] && FoldCase(a[i]) != FoldCase(b[i]))
             return false;
     return true;
 }
@@ -193,8 +194,8 @@ int CompareNames(std::string_view a, std::string_view b) {
     for (size_t i = 0; i < n; ++i) {
         if (a[i] == b[i])
             continue; // names mostly share their case: fold only where the bytes differ
-        auto ca = static_cast<unsigned char>(Fold(a[i]));
-        auto cb = static_cast<unsigned char>(Fold(b[i]));
+        auto ca = static_cast<unsigned char>(FoldCase(a[i]));
+        auto cb = static_cast<unsigned char>(FoldCase(b[i]));
         if (ca != cb)
             return ca < cb ? -1 : 1;
     }
@@ -261,6 +262,7 @@ bool DeleteTree(std::string_view path) {
     auto it = LowerBound(*parent, key->name);
     std::shared_ptr<Key> removed = std::move(*it);
     parent->subkeys.erase(it);
+    parent->subkeyIndex.clear(); // positions moved: rebuilt by the next search
     ReleaseTree(std::move(removed));
     ++S().changes;
     return true;
@@ -320,9 +322,8 @@ void PutValue(Key& key, Value&& value) {
         return;
     }
     key.values.push_back(std::move(value));
-    if (key.values.size() > kLinearValues && 2 * key.values.size() <= key.valueIndex.size())
-        IndexInsert(key.valueIndex, key.values.back().name,
-                    static_cast<uint32_t>(key.values.size() - 1));
+    if (key.values.size() > kLinearValues && NameIndexHasRoom(key.valueIndex, key.values.size()))
+        AddToNameIndex(key.valueIndex, key.values.back().name, key.values.size() - 1);
     else if (key.values.size() > kLinearValues)
         RebuildIndex(key); // doubles the table: amortised constant time per value
 }

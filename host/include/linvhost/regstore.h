@@ -31,6 +31,11 @@ struct Key {
     // device map holds one per port): an open-addressing table of positions in `values`
     // plus one, keyed by the case-folded name; empty while a linear search is quicker.
     std::vector<uint32_t> valueIndex;
+    // Finds a subkey by name in constant time once a key holds many subkeys (the driver
+    // keys of a class): a table as `valueIndex`, of positions in `subkeys`. Built by the
+    // first search that needs it, kept up to date as subkeys are created, dropped when one
+    // is removed; empty until then and while a bisection of the sorted list is quicker.
+    mutable std::vector<uint32_t> subkeyIndex;
 };
 
 // ASCII case-insensitive comparison of names, as the registry compares them.
