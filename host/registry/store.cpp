@@ -16,6 +16,7 @@ constexpr size_t kMaxKeyName = 255;
 struct State {
     std::shared_ptr<Key> root = std::make_shared<Key>();
     HandleTable handles;
+    uint64_t removals = 0;
     uint64_t changes = 0;
     // The subkey that RegEnumKey gave last: callers walking a tree open the name they were
     // just given, which then needs no search. Only a hint: it is checked by name before use.
@@ -33,6 +34,7 @@ State& S() {
 // releases them, without recursion: a path may be thousands of keys deep. Keys that a
 // handle still holds stay allocated, empty, until it is closed.
 void ReleaseTree(std::shared_ptr<Key> top) {
+    ++S().removals;
     std::vector<std::shared_ptr<Key>> pending;
     pending.push_back(std::move(top));
     while (!pending.empty()) {
@@ -42,7 +44,7 @@ void ReleaseTree(std::shared_ptr<Key> top) {
         for (auto& sub : key->subkeys)
             pending.push_back(std::move(sub));
         key->subkeys.clear();
-        key->subkeyIndex.clear();
+        key->subkeyIndex.reset();
     }
 }
 
@@ -131,11 +133,13 @@ Owner FindEntry(const Key& key, std::string_view name) {
         NamesEqual(key.subkeys[s.enumIndex]->name, name))
         return &key.subkeys[s.enumIndex]; // names are unique among siblings
     if (key.subkeys.size() > kBisectedSubkeys) {
-        if (key.subkeyIndex.empty())
-            BuildNameIndex(key.subkeyIndex, key.subkeys.size(),
+        if (!key.subkeyIndex) {
+            key.subkeyIndex = std::make_unique<std::vector<uint32_t>>();
+            BuildNameIndex(*key.subkeyIndex, key.subkeys.size(),
                            [&](size_t i) { return SubkeyName(key, i); });
+        }
         size_t at =
-            FindInNameIndex(key.subkeyIndex, name, [&](size_t i) { return SubkeyName(key, i); });
+            FindInNameIndex(*key.subkeyIndex, name, [&](size_t i) { return SubkeyName(key, i); });
         return at == std::string_view::npos ? nullptr : &key.subkeys[at];
     }
     auto it = LowerBound(key, name);
@@ -147,15 +151,15 @@ Owner FindEntry(const Key& key, std::string_view name) {
 // Keeps the subkey index up to date with a subkey just inserted at `position`; a table
 // without room is dropped, to be rebuilt larger by the next search.
 void IndexInsertedSubkey(Key& key, size_t position) {
-    if (key.subkeyIndex.empty())
+    if (!key.subkeyIndex)
         return;
-    if (!NameIndexHasRoom(key.subkeyIndex, key.subkeys.size())) {
-        key.subkeyIndex.clear();
+    if (!NameIndexHasRoom(*key.subkeyIndex, key.subkeys.size())) {
+        key.subkeyIndex.reset();
         return;
     }
     if (position + 1 < key.subkeys.size())
-        ShiftNameIndex(key.subkeyIndex, position);
-    AddToNameIndex(key.subkeyIndex, SubkeyName(key, position), position);
+        ShiftNameIndex(*key.subkeyIndex, position);
+    AddToNameIndex(*key.subkeyIndex, SubkeyName(key, position), position);
 }
 
 // The subkey's entry, created when missing; null for a name a key cannot have.
@@ -214,6 +218,7 @@ void Reset() {
 
 DetachedTree DetachTree() {
     State& s = S();
+    ++s.removals; // the keys taken out may be freed without the store's knowing
     return DetachedTree{std::exchange(s.root, std::make_shared<Key>()), s.changes};
 }
 
@@ -262,7 +267,7 @@ bool DeleteTree(std::string_view path) {
     auto it = LowerBound(*parent, key->name);
     std::shared_ptr<Key> removed = std::move(*it);
     parent->subkeys.erase(it);
-    parent->subkeyIndex.clear(); // positions moved: rebuilt by the next search
+    parent->subkeyIndex.reset(); // positions moved: rebuilt by the next search
     ReleaseTree(std::move(removed));
     ++S().changes;
     return true;
@@ -360,6 +365,9 @@ size_t OpenHandleCount() {
 }
 uint64_t ChangeCount() {
     return S().changes;
+}
+uint64_t RemovalCount() {
+    return S().removals;
 }
 
 } // namespace linvhost::reg

@@ -32,10 +32,11 @@ struct Key {
     // plus one, keyed by the case-folded name; empty while a linear search is quicker.
     std::vector<uint32_t> valueIndex;
     // Finds a subkey by name in constant time once a key holds many subkeys (the driver
-    // keys of a class): a table as `valueIndex`, of positions in `subkeys`. Built by the
+    // keys of a class): a table as `valueIndex`, of positions in `subkeys`. Made by the
     // first search that needs it, kept up to date as subkeys are created, dropped when one
-    // is removed; empty until then and while a bisection of the sorted list is quicker.
-    mutable std::vector<uint32_t> subkeyIndex;
+    // is removed; none until then and while a bisection of the sorted list is quicker.
+    // Held apart, so that the many keys without one stay small.
+    mutable std::unique_ptr<std::vector<uint32_t>> subkeyIndex;
 };
 
 // ASCII case-insensitive comparison of names, as the registry compares them.
@@ -91,5 +92,9 @@ bool DeleteValue(Key& key, std::string_view name);
 size_t OpenHandleCount();
 // Incremented by every change to the tree; lets a command tell whether it changed anything.
 uint64_t ChangeCount();
+// Incremented whenever keys are removed or the tree is taken out (DeleteTree, Reset,
+// DetachTree, RestoreTree, DropTree). While it stays the same, every key seen is still in
+// the tree with every subkey it had then (a caller may keep what it learnt of them).
+uint64_t RemovalCount();
 
 } // namespace linvhost::reg
