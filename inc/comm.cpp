@@ -94,16 +94,24 @@ uint32_t ReadDecimal(const char* s) {
 int16_t QueryStringValue(HKEY hkey, const char* name, char* buf, uint32_t room) {
     if (buf == nullptr || room == 0)
         return 0;
-    std::string tmp(room, '\0');
+    // Read into a buffer of its own first (on the stack for the usual room of a path): a
+    // value without a terminator that fills the room is refused after it was read.
+    char local[kMaxPath];
+    std::string large;
+    char* tmp = local;
+    if (room > sizeof local) {
+        large.resize(room);
+        tmp = large.data();
+    }
     uint32_t size = room;
-    if (RegQueryValueEx(hkey, name, nullptr, nullptr, tmp.data(), &size) != ERROR_SUCCESS)
+    if (RegQueryValueEx(hkey, name, nullptr, nullptr, tmp, &size) != ERROR_SUCCESS)
         return 0;
-    if (std::memchr(tmp.data(), '\0', size) == nullptr) {
+    if (std::memchr(tmp, '\0', size) == nullptr) {
         if (size >= room)
             return 0;
         tmp[size++] = '\0';
     }
-    std::memcpy(buf, tmp.data(), size);
+    std::memcpy(buf, tmp, size);
     return 1;
 }
 

@@ -628,6 +628,17 @@ TEST(StringValueTest, ReadsTerminatedOrLeavesTheBufferAlone) {
         EXPECT_EQ(QueryStringValue(h, "V", buf, c.room), c.result);
         EXPECT_EQ(std::string(buf), c.read);
     }
+    // The same with more room than a path's, read through a buffer of another kind.
+    const std::string longText(kMaxPath + 20, 'x');
+    for (uint32_t room : {kMaxPath + 21, kMaxPath + 20}) {
+        SCOPED_TRACE(room);
+        RegSetValueEx(h, "V", 0, REG_SZ, longText.data(), static_cast<uint32_t>(longText.size()));
+        std::vector<char> buf(kMaxPath + 40, 'k');
+        buf.back() = '\0';
+        const bool fits = room > longText.size(); // room for the terminator too
+        EXPECT_EQ(QueryStringValue(h, "V", buf.data(), room), fits ? 1 : 0);
+        EXPECT_EQ(std::string(buf.data()), fits ? longText : std::string(kMaxPath + 39, 'k'));
+    }
 
     // Written with length + 2, at most the 256 bytes of the writer's buffer.
     char text[kMaxPath] = "COM5";
