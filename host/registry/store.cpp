@@ -3,6 +3,7 @@
 #include "linvhost/registry.h"
 #include "linvhost/regstore.h"
 #include "nameindex.h"
+#include "plainrun.h"
 
 #include <algorithm>
 #include <cstring>
@@ -93,9 +94,12 @@ size_t ValuePosition(const Key& key, std::string_view name) {
 
 // ---- Subkeys
 
-// Keys with at most this many subkeys are searched by bisection; above it through the
-// index (see Key::subkeyIndex), built on the first search that needs it.
+// Keys with at most this many subkeys are always searched by bisection; above it through
+// the index (see Key::subkeyIndex) once the key has been searched one time for every
+// kSubkeysPerSearch subkeys: building the table costs about as much as that many
+// bisections, and a key searched once or twice is not worth it.
 constexpr size_t kBisectedSubkeys = 16;
+constexpr size_t kSubkeysPerSearch = 16;
 
 std::string_view SubkeyName(const Key& key, size_t i) {
     return key.subkeys[i]->name;
@@ -133,14 +137,17 @@ Owner FindEntry(const Key& key, std::string_view name) {
         NamesEqual(key.subkeys[s.enumIndex]->name, name))
         return &key.subkeys[s.enumIndex]; // names are unique among siblings
     if (key.subkeys.size() > kBisectedSubkeys) {
-        if (!key.subkeyIndex) {
-            key.subkeyIndex = std::make_unique<std::vector<uint32_t>>();
-            BuildNameIndex(*key.subkeyIndex, key.subkeys.size(),
+        if (!key.subkeyIndex)
+            key.subkeyIndex = std::make_unique<SubkeyIndex>();
+        SubkeyIndex& index = *key.subkeyIndex;
+        if (index.table.empty() && ++index.bisections > key.subkeys.size() / kSubkeysPerSearch)
+            BuildNameIndex(index.table, key.subkeys.size(),
                            [&](size_t i) { return SubkeyName(key, i); });
+        if (!index.table.empty()) {
+            size_t at =
+                FindInNameIndex(index.table, name, [&](size_t i) { return SubkeyName(key, i); });
+            return at == std::string_view::npos ? nullptr : &key.subkeys[at];
         }
-        size_t at =
-            FindInNameIndex(*key.subkeyIndex, name, [&](size_t i) { return SubkeyName(key, i); });
-        return at == std::string_view::npos ? nullptr : &key.subkeys[at];
     }
     auto it = LowerBound(key, name);
     if (it != key.subkeys.end() && NamesEqual((*it)->name, name))
@@ -149,17 +156,18 @@ Owner FindEntry(const Key& key, std::string_view name) {
 }
 
 // Keeps the subkey index up to date with a subkey just inserted at `position`; a table
-// without room is dropped, to be rebuilt larger by the next search.
+// without room is dropped, to be built larger after as many searches again.
 void IndexInsertedSubkey(Key& key, size_t position) {
-    if (!key.subkeyIndex)
+    if (!key.subkeyIndex || key.subkeyIndex->table.empty())
         return;
-    if (!NameIndexHasRoom(*key.subkeyIndex, key.subkeys.size())) {
+    std::vector<uint32_t>& table = key.subkeyIndex->table;
+    if (!NameIndexHasRoom(table, key.subkeys.size())) {
         key.subkeyIndex.reset();
         return;
     }
     if (position + 1 < key.subkeys.size())
-        ShiftNameIndex(*key.subkeyIndex, position);
-    AddToNameIndex(*key.subkeyIndex, SubkeyName(key, position), position);
+        ShiftNameIndex(table, position);
+    AddToNameIndex(table, SubkeyName(key, position), position);
 }
 
 // The subkey's entry, created when missing; null for a name a key cannot have.
@@ -187,7 +195,12 @@ HKEY NewHandle(Owner entry) {
 bool NamesEqual(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
-    for (size_t i = 0; i < a.size(); ++i)
+    // Names mostly share their case: eight bytes at a time while they are the same, folding
+    // only from where they differ.
+    size_t i = 0;
+    while (i + 8 <= a.size() && regfile::Load8(a.data() + i) == regfile::Load8(b.data() + i))
+        i += 8;
+    for (; i < a.size(); ++i)
         if (a[i] != b[i] && FoldCase(a[i]) != FoldCase(b[i]))
             return false;
     return true;
@@ -267,7 +280,7 @@ bool DeleteTree(std::string_view path) {
     auto it = LowerBound(*parent, key->name);
     std::shared_ptr<Key> removed = std::move(*it);
     parent->subkeys.erase(it);
-    parent->subkeyIndex.reset(); // positions moved: rebuilt by the next search
+    parent->subkeyIndex.reset(); // positions moved: built again after as many searches
     ReleaseTree(std::move(removed));
     ++S().changes;
     return true;

@@ -53,6 +53,40 @@ TEST_F(StoreTest, BadPathsAndHandlesFail) {
     EXPECT_EQ(RegCloseKey(HKEY_LOCAL_MACHINE), ERROR_SUCCESS);
 }
 
+// Names are compared eight bytes at a time while they are the same: a difference of case
+// or of letter anywhere, in a whole block of eight or in the bytes after the last one,
+// must show.
+TEST(NamesTest, EqualWithoutRegardToCaseWherever) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"", "", true},
+        {"Ports", "PORTS", true},
+        {"Root&ZelkorLinvane&0000", "Root&ZelkorLinvane&0000", true},
+        {"Root&ZelkorLinvane&0000", "ROOT&zelkorlinvane&0000", true}, // first block differs
+        {"Root&ZelkorLinvane&0000", "Root&ZelkorLinVANE&0000", true}, // second block
+        {"Root&ZelkorLinvane&000a", "Root&ZelkorLinvane&000A", true}, // after the blocks
+        {"Root&ZelkorLinvane&0000", "Root&ZelkorLinvane&0001", false},
+        {"Root&ZelkorLinvane&0000", "Root&ZelkorLinvanf&0000", false},
+        {"Xoot&ZelkorLinvane&0000", "Root&ZelkorLinvane&0000", false},
+        {"ABCDEFGH", "abcdefgh", true},
+        {"ABCDEFGH", "abcdefgi", false},
+        {"ABCDEFGH", "ABCDEFG", false},
+        {"[", "{", false}, // neighbours of the letters are no letters
+        {"@", "`", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        EXPECT_EQ(linvhost::reg::NamesEqual(c.a, c.b), c.equal);
+        EXPECT_EQ(linvhost::reg::NamesEqual(c.b, c.a), c.equal);
+        EXPECT_EQ(linvhost::reg::CompareNames(c.a, c.b) == 0, c.equal);
+    }
+    EXPECT_TRUE(linvhost::reg::NamesEqual(std::string_view(), ""));
+}
+
 TEST_F(StoreTest, NamesIgnoreCaseAndKeepFirstSpelling) {
     HKEY h = 0;
     ASSERT_EQ(RegCreateKey(HKEY_LOCAL_MACHINE, "Enum\\Root", &h), ERROR_SUCCESS);
