@@ -388,9 +388,47 @@ struct _EnumWalk {
     LPARAM lParam;
     char szRegDevicePath[kMaxPath];
     char szRegDriverPath[kMaxPath];
-    HKEY hkeyClasses; // the driver keys' parent, opened once for the walk; 0 when missing
+    HKEY hkeyClasses;           // the driver keys' parent, opened once for the walk; 0 when missing
+    HKEY hkeyClass;             // the class key below it opened last, or 0
+    char szClassName[kMaxPath]; // its name as the "Driver" value spelt it
     int16_t bRet;
 };
+
+// Opens the driver key that a "Driver" value names below the driver keys' parent; 0 when
+// it does not open. A value names "<class>\<number>" and the instances of a class come in
+// long runs, so the class key is opened once for a run and the number below it: the same
+// key as the whole name opens, without searching the class's name again for every
+// instance. Should the kept class key fail (a callback removed it, or no such driver
+// key), the class key is opened afresh and the number tried once more.
+HKEY OpenDriverKey(_EnumWalk& walk, const char* pszDriverName) {
+    HKEY hkeyDriver = 0;
+    const char* pszSlash = std::strchr(pszDriverName, '\\');
+    if (pszSlash == nullptr || pszSlash == pszDriverName || pszSlash[1] == '\0') {
+        // Not of that form: opened whole, as the walk always did.
+        return RegOpenKey(walk.hkeyClasses, pszDriverName, &hkeyDriver) == ERROR_SUCCESS
+                   ? hkeyDriver
+                   : 0;
+    }
+    const auto classLen = static_cast<size_t>(pszSlash - pszDriverName);
+    bool kept = walk.hkeyClass != 0 && std::strlen(walk.szClassName) == classLen &&
+                my_strncmpi(walk.szClassName, pszDriverName, static_cast<uint32_t>(classLen)) == 0;
+    for (int attempt = kept ? 0 : 1; attempt < 2; ++attempt) {
+        if (attempt == 1) {
+            if (walk.hkeyClass)
+                RegCloseKey(walk.hkeyClass);
+            walk.hkeyClass = 0;
+            std::memcpy(walk.szClassName, pszDriverName, classLen);
+            walk.szClassName[classLen] = '\0';
+            if (RegOpenKey(walk.hkeyClasses, walk.szClassName, &walk.hkeyClass) != ERROR_SUCCESS) {
+                walk.hkeyClass = 0;
+                return 0;
+            }
+        }
+        if (RegOpenKey(walk.hkeyClass, pszSlash + 1, &hkeyDriver) == ERROR_SUCCESS)
+            return hkeyDriver;
+    }
+    return 0;
+}
 
 // Looks at one instance key. Returns the callback's answer, or 1 when it was not called.
 int16_t VisitInstance(_EnumWalk& walk, HKEY hkeyDevice) {
@@ -408,7 +446,7 @@ int16_t VisitInstance(_EnumWalk& walk, HKEY hkeyDevice) {
     const char* pszDriverName = szDrv + kRegDriverPrefixLen;
     HKEY hkeyDriver = 0;
     if (!walk.hkeyClasses || pszDriverName[0] == '\0' ||
-        RegOpenKey(walk.hkeyClasses, pszDriverName, &hkeyDriver) != ERROR_SUCCESS)
+        (hkeyDriver = OpenDriverKey(walk, pszDriverName)) == 0)
         return 1;
     int16_t bContinue =
         walk.pfnDevice(hkeyDevice, walk.szRegDevicePath, hkeyDriver, szDrv, walk.lParam);
@@ -465,6 +503,8 @@ int16_t RegEnumerateDevices(const char* pszClass, DeviceEnumProc pfnDevice, LPAR
     if (RegOpenKey(HKEY_LOCAL_MACHINE, walk.szRegDriverPath, &walk.hkeyClasses) != ERROR_SUCCESS)
         walk.hkeyClasses = 0;
     WalkLevel(walk, hkeyEnum, std::strlen(kRegEnum), 3);
+    if (walk.hkeyClass)
+        RegCloseKey(walk.hkeyClass);
     if (walk.hkeyClasses)
         RegCloseKey(walk.hkeyClasses);
     RegCloseKey(hkeyEnum);
