@@ -56,6 +56,8 @@ bool BeginsWith(const char* s, const char* prefix) {
 // True when s holds the whole of word at its start, compared without regard to case.
 bool BeginsWithWordNoCase(const char* s, const char* word) {
     size_t n = std::strlen(word);
+    if (std::strncmp(s, word, n) == 0) // spelt alike, as it mostly is: no folding needed
+        return true;
     return strnlen(s, n) == n && my_strncmpi(s, word, static_cast<uint32_t>(n)) == 0;
 }
 
@@ -410,8 +412,10 @@ HKEY OpenDriverKey(_EnumWalk& walk, const char* pszDriverName) {
                    : 0;
     }
     const auto classLen = static_cast<size_t>(pszSlash - pszDriverName);
-    bool kept = walk.hkeyClass != 0 && std::strlen(walk.szClassName) == classLen &&
-                my_strncmpi(walk.szClassName, pszDriverName, static_cast<uint32_t>(classLen)) == 0;
+    bool kept =
+        walk.hkeyClass != 0 && std::strlen(walk.szClassName) == classLen &&
+        (std::memcmp(walk.szClassName, pszDriverName, classLen) == 0 ||
+         my_strncmpi(walk.szClassName, pszDriverName, static_cast<uint32_t>(classLen)) == 0);
     for (int attempt = kept ? 0 : 1; attempt < 2; ++attempt) {
         if (attempt == 1) {
             if (walk.hkeyClass)
