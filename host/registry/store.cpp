@@ -83,8 +83,8 @@ void RebuildIndex(Key& key) {
 // Position of the named value in key.values, or npos.
 size_t ValuePosition(const Key& key, std::string_view name) {
     if (key.valueIndex.empty()) {
-        for (size_t i = 0; i < key.values.size(); ++i)
-            if (NamesEqual(key.values[i].name, name))
+        for (size_t i = 0; i < key.values.size(); ++i) // the lengths first: most differ
+            if (key.values[i].name.size() == name.size() && NamesEqual(key.values[i].name, name))
                 return i;
         return std::string_view::npos;
     }
