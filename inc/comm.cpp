@@ -56,6 +56,8 @@ bool BeginsWith(const char* s, const char* prefix) {
 // True when s holds the whole of word at its start, compared without regard to case.
 bool BeginsWithWordNoCase(const char* s, const char* word) {
     size_t n = std::strlen(word);
+    if (std::strncmp(s, word, n) == 0) // spelt alike, as it mostly is: no folding needed
+        return true;
     return strnlen(s, n) == n && my_strncmpi(s, word, static_cast<uint32_t>(n)) == 0;
 }
 
@@ -94,16 +96,24 @@ uint32_t ReadDecimal(const char* s) {
 int16_t QueryStringValue(HKEY hkey, const char* name, char* buf, uint32_t room) {
     if (buf == nullptr || room == 0)
         return 0;
-    std::string tmp(room, '\0');
+    // Read into a buffer of its own first (on the stack for the usual room of a path): a
+    // value without a terminator that fills the room is refused after it was read.
+    char local[kMaxPath];
+    std::string large;
+    char* tmp = local;
+    if (room > sizeof local) {
+        large.resize(room);
+        tmp = large.data();
+    }
     uint32_t size = room;
-    if (RegQueryValueEx(hkey, name, nullptr, nullptr, tmp.data(), &size) != ERROR_SUCCESS)
+    if (RegQueryValueEx(hkey, name, nullptr, nullptr, tmp, &size) != ERROR_SUCCESS)
         return 0;
-    if (std::memchr(tmp.data(), '\0', size) == nullptr) {
+    if (std::memchr(tmp, '\0', size) == nullptr) {
         if (size >= room)
             return 0;
         tmp[size++] = '\0';
     }
-    std::memcpy(buf, tmp.data(), size);
+    std::memcpy(buf, tmp, size);
     return 1;
 }
 
@@ -380,9 +390,49 @@ struct _EnumWalk {
     LPARAM lParam;
     char szRegDevicePath[kMaxPath];
     char szRegDriverPath[kMaxPath];
-    HKEY hkeyClasses; // the driver keys' parent, opened once for the walk; 0 when missing
+    HKEY hkeyClasses;           // the driver keys' parent, opened once for the walk; 0 when missing
+    HKEY hkeyClass;             // the class key below it opened last, or 0
+    char szClassName[kMaxPath]; // its name as the "Driver" value spelt it
     int16_t bRet;
 };
+
+// Opens the driver key that a "Driver" value names below the driver keys' parent; 0 when
+// it does not open. A value names "<class>\<number>" and the instances of a class come in
+// long runs, so the class key is opened once for a run and the number below it: the same
+// key as the whole name opens, without searching the class's name again for every
+// instance. Should the kept class key fail (a callback removed it, or no such driver
+// key), the class key is opened afresh and the number tried once more.
+HKEY OpenDriverKey(_EnumWalk& walk, const char* pszDriverName) {
+    HKEY hkeyDriver = 0;
+    const char* pszSlash = std::strchr(pszDriverName, '\\');
+    if (pszSlash == nullptr || pszSlash == pszDriverName || pszSlash[1] == '\0') {
+        // Not of that form: opened whole, as the walk always did.
+        return RegOpenKey(walk.hkeyClasses, pszDriverName, &hkeyDriver) == ERROR_SUCCESS
+                   ? hkeyDriver
+                   : 0;
+    }
+    const auto classLen = static_cast<size_t>(pszSlash - pszDriverName);
+    bool kept =
+        walk.hkeyClass != 0 && std::strlen(walk.szClassName) == classLen &&
+        (std::memcmp(walk.szClassName, pszDriverName, classLen) == 0 ||
+         my_strncmpi(walk.szClassName, pszDriverName, static_cast<uint32_t>(classLen)) == 0);
+    for (int attempt = kept ? 0 : 1; attempt < 2; ++attempt) {
+        if (attempt == 1) {
+            if (walk.hkeyClass)
+                RegCloseKey(walk.hkeyClass);
+            walk.hkeyClass = 0;
+            std::memcpy(walk.szClassName, pszDriverName, classLen);
+            walk.szClassName[classLen] = '\0';
+            if (RegOpenKey(walk.hkeyClasses, walk.szClassName, &walk.hkeyClass) != ERROR_SUCCESS) {
+                walk.hkeyClass = 0;
+                return 0;
+            }
+        }
+        if (RegOpenKey(walk.hkeyClass, pszSlash + 1, &hkeyDriver) == ERROR_SUCCESS)
+            return hkeyDriver;
+    }
+    return 0;
+}
 
 // Looks at one instance key. Returns the callback's answer, or 1 when it was not called.
 int16_t VisitInstance(_EnumWalk& walk, HKEY hkeyDevice) {
@@ -400,7 +450,7 @@ int16_t VisitInstance(_EnumWalk& walk, HKEY hkeyDevice) {
     const char* pszDriverName = szDrv + kRegDriverPrefixLen;
     HKEY hkeyDriver = 0;
     if (!walk.hkeyClasses || pszDriverName[0] == '\0' ||
-        RegOpenKey(walk.hkeyClasses, pszDriverName, &hkeyDriver) != ERROR_SUCCESS)
+        (hkeyDriver = OpenDriverKey(walk, pszDriverName)) == 0)
         return 1;
     int16_t bContinue =
         walk.pfnDevice(hkeyDevice, walk.szRegDevicePath, hkeyDriver, szDrv, walk.lParam);
@@ -457,6 +507,8 @@ int16_t RegEnumerateDevices(const char* pszClass, DeviceEnumProc pfnDevice, LPAR
     if (RegOpenKey(HKEY_LOCAL_MACHINE, walk.szRegDriverPath, &walk.hkeyClasses) != ERROR_SUCCESS)
         walk.hkeyClasses = 0;
     WalkLevel(walk, hkeyEnum, std::strlen(kRegEnum), 3);
+    if (walk.hkeyClass)
+        RegCloseKey(walk.hkeyClass);
     if (walk.hkeyClasses)
         RegCloseKey(walk.hkeyClasses);
     RegCloseKey(hkeyEnum);

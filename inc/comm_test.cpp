@@ -514,6 +514,56 @@ TEST_F(CommTest, EnumerationCallsBackForEveryPortInstanceWithOpenKeys) {
         EXPECT_NE(RegCloseKey(h), ERROR_SUCCESS) << h;
 }
 
+// The walk keeps the class key of the last driver key it opened: each instance still gets
+// the driver key its whole "Driver" value names, whatever the values before it named and
+// whatever a callback changed.
+int16_t RecordAndRemakeClass(HKEY hkeyDevice, const char* szRegDevicePath, HKEY hkeyDriver,
+                             const char* szRegDriverPath, LPARAM lParam) {
+    int16_t go = RecordDevice(hkeyDevice, szRegDevicePath, hkeyDriver, szRegDriverPath, lParam);
+    if (std::string(szRegDevicePath) == "Enum\\Root\\X\\0002") { // the class key made anew
+        const std::string ports = std::string(kRegDriverPrefix) + "Ports";
+        EXPECT_TRUE(linvhost::reg::DeleteTree(ports));
+        linvhost::reg::WriteString(ports + "\\0003", "Tag", "remade");
+    }
+    return go;
+}
+
+TEST_F(CommTest, EnumerationOpensEachDriverKeyByItsWholeName) {
+    const std::string drv = kRegDriverPrefix;
+    // Instances with a "Driver" value only: the driver keys are made below.
+    auto instance = [](const std::string& path, const std::string& driver) {
+        return std::vector<RegRow>{{path, kValClass, Sz("Ports")}, {path, kValDriver, Sz(driver)}};
+    };
+    BuildRegistry(instance("Enum\\Root\\X\\0000", "Ports\\0000") +
+                  instance("Enum\\Root\\X\\0001", "Other\\0001") +
+                  instance("Enum\\Root\\X\\0002", "PORTS\\0002") +
+                  instance("Enum\\Root\\X\\0003", "Ports\\0003") +   // after the remake
+                  instance("Enum\\Root\\X\\0004", "Ports\\0099") +   // no such key
+                  instance("Enum\\Root\\X\\0005", "Gone\\0000") +    // no such class
+                  instance("Enum\\Root\\X\\0006", "Ports\\\\0003") + // empty name
+                  instance("Enum\\Root\\X\\0007", "\\Ports\\0003") +
+                  instance("Enum\\Root\\X\\0008", "Other\\0001\\Deep") +
+                  instance("Enum\\Root\\X\\0009", "Other") + // a class key itself
+                  std::vector<RegRow>{{drv + "Ports\\0000", "Tag", Sz("p0")},
+                                      {drv + "Ports\\0002", "Tag", Sz("p2")},
+                                      {drv + "Ports\\0003", "Tag", Sz("p3")},
+                                      {drv + "Other\\0001", "Tag", Sz("o1")},
+                                      {drv + "Other\\0001\\Deep", "Tag", Sz("deep")},
+                                      {drv + "Other", "Tag", Sz("other")}});
+    Recorder rec;
+    EXPECT_EQ(RegEnumerateDevices("Ports", RecordAndRemakeClass, reinterpret_cast<LPARAM>(&rec)),
+              1);
+    std::vector<std::string> seen;
+    for (const Visit& v : rec.visits)
+        seen.push_back(v.devicePath.substr(sizeof "Enum\\Root\\X" - 1) + " " +
+                       v.driverPath.substr(drv.size()) + " " + v.driverValue);
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"\\0000 Ports\\0000 p0", "\\0001 Other\\0001 o1",
+                                        "\\0002 PORTS\\0002 p2", "\\0003 Ports\\0003 remade",
+                                        "\\0008 Other\\0001\\Deep deep", "\\0009 Other other"}));
+    EXPECT_EQ(linvhost::reg::OpenHandleCount(), 0u);
+}
+
 TEST_F(CommTest, EnumerationResultAndStop) {
     struct Case {
         const char* what;
@@ -627,6 +677,17 @@ TEST(StringValueTest, ReadsTerminatedOrLeavesTheBufferAlone) {
         char buf[16] = "keep";
         EXPECT_EQ(QueryStringValue(h, "V", buf, c.room), c.result);
         EXPECT_EQ(std::string(buf), c.read);
+    }
+    // The same with more room than a path's, read through a buffer of another kind.
+    const std::string longText(kMaxPath + 20, 'x');
+    for (uint32_t room : {kMaxPath + 21, kMaxPath + 20}) {
+        SCOPED_TRACE(room);
+        RegSetValueEx(h, "V", 0, REG_SZ, longText.data(), static_cast<uint32_t>(longText.size()));
+        std::vector<char> buf(kMaxPath + 40, 'k');
+        buf.back() = '\0';
+        const bool fits = room > longText.size(); // room for the terminator too
+        EXPECT_EQ(QueryStringValue(h, "V", buf.data(), room), fits ? 1 : 0);
+        EXPECT_EQ(std::string(buf.data()), fits ? longText : std::string(kMaxPath + 39, 'k'));
     }
 
     // Written with length + 2, at most the 256 bytes of the writer's buffer.

@@ -56,37 +56,63 @@ bool ExpandRange(const std::string& id, std::vector<std::string>& out) {
     return true;
 }
 
-// The name of the first driver key number not yet taken under a class's key: four figures
-// with leading zeros ("0000" to "9999"), then as many figures as the number needs
-// ("10000" upward), so that a site with more devices of a class than four figures can
-// number still gets a driver key for each. Only names spelled exactly that way take a
-// number ("0012" does; "12" and "00012" do not).
-std::string FirstFreeDriverNumber(const reg::Key* classKey) {
+// Driver keys are numbered with four figures and leading zeros ("0000" to "9999"), then
+// with as many figures as the number needs ("10000" upward), so that a site with more
+// devices of a class than four figures can number still gets a driver key for each. Only
+// names spelled exactly that way take a number ("0012" does; "12" and "00012" do not).
+std::string DriverNumberName(size_t number) {
+    char name[24];
+    std::snprintf(name, sizeof name, "%04zu", number);
+    return name;
+}
+
+// The first number not taken under a class key, from a look at every subkey.
+size_t ScanFirstFreeNumber(const reg::Key& classKey) {
     // Of n keys at most n numbers are taken, so one of 0..n is free.
-    const size_t count = classKey ? classKey->subkeys.size() : 0;
-    std::vector<bool> taken(count + 1, false);
-    if (classKey)
-        for (const auto& sub : classKey->subkeys) {
-            // Read by hand: a site's class key holds thousands of driver keys, and this
-            // runs once for each device installed.
-            const std::string& name = sub->name;
-            if (name.size() < 4 || name.size() > 9 || (name.size() > 4 && name[0] == '0'))
-                continue;
-            size_t number = 0;
-            bool figures = true;
-            for (char c : name) {
-                figures = figures && c >= '0' && c <= '9';
-                number = number * 10 + static_cast<size_t>(c - '0');
-            }
-            if (figures && number < taken.size())
-                taken[number] = true;
+    std::vector<bool> taken(classKey.subkeys.size() + 1, false);
+    for (const auto& sub : classKey.subkeys) {
+        const std::string& name = sub->name;
+        if (name.size() < 4 || name.size() > 9 || (name.size() > 4 && name[0] == '0'))
+            continue;
+        size_t number = 0;
+        bool figures = true;
+        for (char c : name) {
+            figures = figures && c >= '0' && c <= '9';
+            number = number * 10 + static_cast<size_t>(c - '0');
         }
+        if (figures && number < taken.size())
+            taken[number] = true;
+    }
     size_t n = 0;
     while (taken[n])
         ++n;
-    char number[16];
-    std::snprintf(number, sizeof number, "%04zu", n);
-    return number;
+    return n;
+}
+
+// The name of the first driver key number not yet taken under a class key. A site's class
+// key holds thousands of driver keys and an adapter's ports are installed one after the
+// other, so the installer remembers, for the class key it looked at last, a number below
+// which every number is taken. That stays true while no key is removed (created keys only
+// take more numbers), as the store's removal count tells; the next search then starts
+// there and asks for each number's key by name.
+std::string FirstFreeDriverNumber(const reg::Key* classKey) {
+    static struct {
+        const reg::Key* classKey = nullptr;
+        uint64_t removals = 0;
+        size_t allTakenBelow = 0;
+    } known;
+    if (!classKey)
+        return DriverNumberName(0);
+    size_t n = 0;
+    if (classKey == known.classKey && reg::RemovalCount() == known.removals) {
+        n = known.allTakenBelow;
+        while (reg::FindChild(*classKey, DriverNumberName(n)))
+            ++n;
+    } else {
+        n = ScanFirstFreeNumber(*classKey);
+    }
+    known = {classKey, reg::RemovalCount(), n};
+    return DriverNumberName(n);
 }
 
 } // namespace

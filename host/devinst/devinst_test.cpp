@@ -136,6 +136,77 @@ TEST_F(DevinstTest, DriverKeyNumbersGoOnPastFourFigures) {
     }
 }
 
+// The installer remembers how far the numbers of a class key are taken (an adapter's
+// ports are installed one after the other); whatever changes the key between two
+// installs, each device still gets the first number free then.
+TEST_F(DevinstTest, EachInstallGetsTheFirstFreeNumberWhateverChangedBetween) {
+    const std::string classKey = "System\\CurrentControlSet\\Services\\Class\\Ports";
+    enum class Do { install, createKeys, removeKey, removeClass, reset, swapTrees };
+    struct Step {
+        Do what;
+        std::string name; // install: the driver key wanted; createKeys: the first of `count`
+        unsigned count = 1;
+    };
+    const Step steps[] = {
+        {Do::install, "0000"},       {Do::install, "0001"},
+        {Do::install, "0002"},       {Do::removeKey, "0001"},
+        {Do::install, "0001"},       {Do::install, "0003"},
+        {Do::createKeys, "0004"},    {Do::install, "0005"},
+        {Do::removeKey, "0000"},     {Do::removeKey, "0002"},
+        {Do::install, "0000"},       {Do::install, "0002"},
+        {Do::install, "0006"},       {Do::removeClass, ""},
+        {Do::install, "0000"},       {Do::createKeys, "0001", 9999},
+        {Do::install, "10000"},      {Do::removeKey, "0042"},
+        {Do::install, "0042"},       {Do::install, "10001"},
+        {Do::swapTrees, ""}, // another tree, then this one back
+        {Do::install, "10002"},      {Do::reset, ""},
+        {Do::createKeys, "0000", 2}, {Do::install, "0002"},
+        {Do::removeKey, "0000"},     {Do::install, "0000"},
+    };
+    unsigned devices = 0;
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        const Step& step = steps[i];
+        SCOPED_TRACE("step " + std::to_string(i));
+        switch (step.what) {
+        case Do::install: {
+            char port[64];
+            std::snprintf(port, sizeof port, "Enum\\MF\\CHILD%04u\\Root&ZelkorLinvane&0000",
+                          devices++);
+            reg::WriteString(port, "HardwareID", "ZelkorHubZ4Port00");
+            ASSERT_EQ(Install(port, "Ports"), 0);
+            EXPECT_EQ(reg::ReadString(port, "Driver"), "Ports\\" + step.name);
+            break;
+        }
+        case Do::createKeys:
+            for (unsigned n = std::stoul(step.name); n < std::stoul(step.name) + step.count; ++n) {
+                char name[16];
+                std::snprintf(name, sizeof name, "%04u", n);
+                ASSERT_TRUE(reg::Create(classKey + "\\" + name));
+            }
+            break;
+        case Do::removeKey:
+            ASSERT_TRUE(reg::DeleteTree(classKey + "\\" + step.name));
+            break;
+        case Do::removeClass:
+            ASSERT_TRUE(reg::DeleteTree(classKey));
+            break;
+        case Do::reset:
+            reg::Reset();
+            break;
+        case Do::swapTrees: {
+            reg::DetachedTree kept = reg::DetachTree();
+            reg::Create(classKey + "\\0000");
+            const std::string other = "Enum\\MF\\CHILD9999\\Root&ZelkorLinvane&0000";
+            reg::WriteString(other, "HardwareID", "ZelkorHubZ4Port00");
+            ASSERT_EQ(Install(other, "Ports"), 0);
+            EXPECT_EQ(reg::ReadString(other, "Driver"), "Ports\\0001");
+            reg::RestoreTree(std::move(kept));
+            break;
+        }
+        }
+    }
+}
+
 TEST_F(DevinstTest, DeviceWithoutDriverIsNotInstalled) {
     const std::string p = "Enum\\MF\\CHILD0004\\Root&ZelkorLinvane&0000";
     reg::WriteString(p, "HardwareID", "ZelkorHubZ4Port04"); // a Hub Z 4 has four ports

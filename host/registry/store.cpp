@@ -1,10 +1,12 @@
 // In-memory registry tree and the seven registry operations over it.
+#include "handletable.h"
 #include "linvhost/registry.h"
 #include "linvhost/regstore.h"
+#include "nameindex.h"
+#include "plainrun.h"
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_map>
 #include <utility>
 
 namespace linvhost::reg {
@@ -12,14 +14,10 @@ namespace {
 
 constexpr size_t kMaxKeyName = 255;
 
-char Fold(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-}
-
 struct State {
     std::shared_ptr<Key> root = std::make_shared<Key>();
-    std::unordered_map<HKEY, std::shared_ptr<Key>> handles;
-    HKEY nextHandle = 1;
+    HandleTable handles;
+    uint64_t removals = 0;
     uint64_t changes = 0;
     // The subkey that RegEnumKey gave last: callers walking a tree open the name they were
     // just given, which then needs no search. Only a hint: it is checked by name before use.
@@ -37,6 +35,7 @@ State& S() {
 // releases them, without recursion: a path may be thousands of keys deep. Keys that a
 // handle still holds stay allocated, empty, until it is closed.
 void ReleaseTree(std::shared_ptr<Key> top) {
+    ++S().removals;
     std::vector<std::shared_ptr<Key>> pending;
     pending.push_back(std::move(top));
     while (!pending.empty()) {
@@ -46,6 +45,7 @@ void ReleaseTree(std::shared_ptr<Key> top) {
         for (auto& sub : key->subkeys)
             pending.push_back(std::move(sub));
         key->subkeys.clear();
+        key->subkeyIndex.reset();
     }
 }
 
@@ -72,55 +72,38 @@ template <class Visit> bool ForEachName(std::string_view path, Visit&& visit) {
 // Keys with at most this many values are searched linearly; a table pays off above it.
 constexpr size_t kLinearValues = 8;
 
-uint32_t NameHash(std::string_view name) {
-    uint32_t h = 2166136261u; // FNV-1a over the case-folded bytes
-    for (char c : name)
-        h = (h ^ static_cast<unsigned char>(Fold(c))) * 16777619u;
-    return h;
-}
-
-void IndexInsert(std::vector<uint32_t>& table, std::string_view name, uint32_t position) {
-    size_t mask = table.size() - 1;
-    for (size_t slot = NameHash(name) & mask;; slot = (slot + 1) & mask) {
-        if (table[slot] == 0) {
-            table[slot] = position + 1;
-            return;
-        }
-    }
-}
-
-// Rebuilds the table for the key's values: at most half full, or none for a small key.
+// Rebuilds the table for the key's values, or none for a small key.
 void RebuildIndex(Key& key) {
     key.valueIndex.clear();
-    if (key.values.size() <= kLinearValues)
-        return;
-    size_t size = 16;
-    while (size < 2 * key.values.size())
-        size *= 2;
-    key.valueIndex.assign(size, 0);
-    for (size_t i = 0; i < key.values.size(); ++i)
-        IndexInsert(key.valueIndex, key.values[i].name, static_cast<uint32_t>(i));
+    if (key.values.size() > kLinearValues)
+        BuildNameIndex(key.valueIndex, key.values.size(),
+                       [&](size_t i) -> std::string_view { return key.values[i].name; });
 }
 
 // Position of the named value in key.values, or npos.
 size_t ValuePosition(const Key& key, std::string_view name) {
     if (key.valueIndex.empty()) {
-        for (size_t i = 0; i < key.values.size(); ++i)
-            if (NamesEqual(key.values[i].name, name))
+        for (size_t i = 0; i < key.values.size(); ++i) // the lengths first: most differ
+            if (key.values[i].name.size() == name.size() && NamesEqual(key.values[i].name, name))
                 return i;
         return std::string_view::npos;
     }
-    size_t mask = key.valueIndex.size() - 1;
-    for (size_t slot = NameHash(name) & mask;; slot = (slot + 1) & mask) {
-        uint32_t entry = key.valueIndex[slot];
-        if (entry == 0)
-            return std::string_view::npos;
-        if (NamesEqual(key.values[entry - 1].name, name))
-            return entry - 1;
-    }
+    return FindInNameIndex(key.valueIndex, name,
+                           [&](size_t i) -> std::string_view { return key.values[i].name; });
 }
 
 // ---- Subkeys
+
+// Keys with at most this many subkeys are always searched by bisection; above it through
+// the index (see Key::subkeyIndex) once the key has been searched one time for every
+// kSubkeysPerSearch subkeys: building the table costs about as much as that many
+// bisections, and a key searched once or twice is not worth it.
+constexpr size_t kBisectedSubkeys = 16;
+constexpr size_t kSubkeysPerSearch = 16;
+
+std::string_view SubkeyName(const Key& key, size_t i) {
+    return key.subkeys[i]->name;
+}
 
 auto LowerBound(const Key& key, std::string_view name) {
     // Keys are mostly created in order (a saved file lists them sorted): try the end first.
@@ -139,10 +122,8 @@ using Owner = const std::shared_ptr<Key>*;
 Owner OwnerOfHandle(HKEY h) {
     if (h == HKEY_LOCAL_MACHINE)
         return &S().root;
-    auto it = S().handles.find(h);
-    if (it == S().handles.end() || it->second->deleted)
-        return nullptr;
-    return &it->second;
+    Owner owner = S().handles.Find(h);
+    return owner && !(*owner)->deleted ? owner : nullptr;
 }
 
 Key* KeyOfHandle(HKEY h) {
@@ -155,10 +136,38 @@ Owner FindEntry(const Key& key, std::string_view name) {
     if (&key == s.enumParent && s.enumIndex < key.subkeys.size() &&
         NamesEqual(key.subkeys[s.enumIndex]->name, name))
         return &key.subkeys[s.enumIndex]; // names are unique among siblings
+    if (key.subkeys.size() > kBisectedSubkeys) {
+        if (!key.subkeyIndex)
+            key.subkeyIndex = std::make_unique<SubkeyIndex>();
+        SubkeyIndex& index = *key.subkeyIndex;
+        if (index.table.empty() && ++index.bisections > key.subkeys.size() / kSubkeysPerSearch)
+            BuildNameIndex(index.table, key.subkeys.size(),
+                           [&](size_t i) { return SubkeyName(key, i); });
+        if (!index.table.empty()) {
+            size_t at =
+                FindInNameIndex(index.table, name, [&](size_t i) { return SubkeyName(key, i); });
+            return at == std::string_view::npos ? nullptr : &key.subkeys[at];
+        }
+    }
     auto it = LowerBound(key, name);
     if (it != key.subkeys.end() && NamesEqual((*it)->name, name))
         return &*it;
     return nullptr;
+}
+
+// Keeps the subkey index up to date with a subkey just inserted at `position`; a table
+// without room is dropped, to be built larger after as many searches again.
+void IndexInsertedSubkey(Key& key, size_t position) {
+    if (!key.subkeyIndex || key.subkeyIndex->table.empty())
+        return;
+    std::vector<uint32_t>& table = key.subkeyIndex->table;
+    if (!NameIndexHasRoom(table, key.subkeys.size())) {
+        key.subkeyIndex.reset();
+        return;
+    }
+    if (position + 1 < key.subkeys.size())
+        ShiftNameIndex(table, position);
+    AddToNameIndex(table, SubkeyName(key, position), position);
 }
 
 // The subkey's entry, created when missing; null for a name a key cannot have.
@@ -172,21 +181,13 @@ Owner CreateEntry(Key& key, std::string_view name) {
     child->name = std::string(name);
     child->parent = &key;
     it = key.subkeys.insert(it, std::move(child));
+    IndexInsertedSubkey(key, static_cast<size_t>(it - key.subkeys.begin()));
     ++S().changes;
     return &*it;
 }
 
 HKEY NewHandle(Owner entry) {
-    State& s = S();
-    std::shared_ptr<Key> owner = *entry; // a copy before the table may grow
-    HKEY h;
-    do {
-        h = s.nextHandle++;
-        if (s.nextHandle >= 0x80000000u)
-            s.nextHandle = 1;
-    } while (h == 0 || s.handles.count(h) != 0);
-    s.handles.emplace(h, std::move(owner));
-    return h;
+    return S().handles.Add(*entry); // a copy: the entry may lie in the table, which can grow
 }
 
 } // namespace
@@ -194,8 +195,13 @@ HKEY NewHandle(Owner entry) {
 bool NamesEqual(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i] && Fold(a[i]) != Fold(b[i]))
+    // Names mostly share their case: eight bytes at a time while they are the same, folding
+    // only from where they differ.
+    size_t i = 0;
+    while (i + 8 <= a.size() && regfile::Load8(a.data() + i) == regfile::Load8(b.data() + i))
+        i += 8;
+    for (; i < a.size(); ++i)
+        if (a[i] != b[i] && FoldCase(a[i]) != FoldCase(b[i]))
             return false;
     return true;
 }
@@ -205,8 +211,8 @@ int CompareNames(std::string_view a, std::string_view b) {
     for (size_t i = 0; i < n; ++i) {
         if (a[i] == b[i])
             continue; // names mostly share their case: fold only where the bytes differ
-        auto ca = static_cast<unsigned char>(Fold(a[i]));
-        auto cb = static_cast<unsigned char>(Fold(b[i]));
+        auto ca = static_cast<unsigned char>(FoldCase(a[i]));
+        auto cb = static_cast<unsigned char>(FoldCase(b[i]));
         if (ca != cb)
             return ca < cb ? -1 : 1;
     }
@@ -225,6 +231,7 @@ void Reset() {
 
 DetachedTree DetachTree() {
     State& s = S();
+    ++s.removals; // the keys taken out may be freed without the store's knowing
     return DetachedTree{std::exchange(s.root, std::make_shared<Key>()), s.changes};
 }
 
@@ -273,6 +280,7 @@ bool DeleteTree(std::string_view path) {
     auto it = LowerBound(*parent, key->name);
     std::shared_ptr<Key> removed = std::move(*it);
     parent->subkeys.erase(it);
+    parent->subkeyIndex.reset(); // positions moved: built again after as many searches
     ReleaseTree(std::move(removed));
     ++S().changes;
     return true;
@@ -332,9 +340,8 @@ void PutValue(Key& key, Value&& value) {
         return;
     }
     key.values.push_back(std::move(value));
-    if (key.values.size() > kLinearValues && 2 * key.values.size() <= key.valueIndex.size())
-        IndexInsert(key.valueIndex, key.values.back().name,
-                    static_cast<uint32_t>(key.values.size() - 1));
+    if (key.values.size() > kLinearValues && NameIndexHasRoom(key.valueIndex, key.values.size()))
+        AddToNameIndex(key.valueIndex, key.values.back().name, key.values.size() - 1);
     else if (key.values.size() > kLinearValues)
         RebuildIndex(key); // doubles the table: amortised constant time per value
 }
@@ -367,10 +374,13 @@ bool DeleteValue(Key& key, std::string_view name) {
 }
 
 size_t OpenHandleCount() {
-    return S().handles.size();
+    return S().handles.Count();
 }
 uint64_t ChangeCount() {
     return S().changes;
+}
+uint64_t RemovalCount() {
+    return S().removals;
 }
 
 } // namespace linvhost::reg
@@ -487,7 +497,7 @@ uint32_t RegEnumKey(HKEY hkey, uint32_t index, char* name, uint32_t room) {
 uint32_t RegCloseKey(HKEY hkey) {
     if (hkey == HKEY_LOCAL_MACHINE)
         return ERROR_SUCCESS;
-    return S().handles.erase(hkey) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+    return S().handles.Remove(hkey) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
 
 } // extern "C"

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -48,6 +51,40 @@ TEST_F(StoreTest, BadPathsAndHandlesFail) {
     EXPECT_EQ(RegOpenKey(0, "A", &h), ERROR_INVALID_HANDLE);
     EXPECT_EQ(RegCloseKey(0), ERROR_INVALID_HANDLE); // harmless
     EXPECT_EQ(RegCloseKey(HKEY_LOCAL_MACHINE), ERROR_SUCCESS);
+}
+
+// Names are compared eight bytes at a time while they are the same: a difference of case
+// or of letter anywhere, in a whole block of eight or in the bytes after the last one,
+// must show.
+TEST(NamesTest, EqualWithoutRegardToCaseWherever) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"", "", true},
+        {"Ports", "PORTS", true},
+        {"Root&ZelkorLinvane&0000", "Root&ZelkorLinvane&0000", true},
+        {"Root&ZelkorLinvane&0000", "ROOT&zelkorlinvane&0000", true}, // first block differs
+        {"Root&ZelkorLinvane&0000", "Root&ZelkorLinVANE&0000", true}, // second block
+        {"Root&ZelkorLinvane&000a", "Root&ZelkorLinvane&000A", true}, // after the blocks
+        {"Root&ZelkorLinvane&0000", "Root&ZelkorLinvane&0001", false},
+        {"Root&ZelkorLinvane&0000", "Root&ZelkorLinvanf&0000", false},
+        {"Xoot&ZelkorLinvane&0000", "Root&ZelkorLinvane&0000", false},
+        {"ABCDEFGH", "abcdefgh", true},
+        {"ABCDEFGH", "abcdefgi", false},
+        {"ABCDEFGH", "ABCDEFG", false},
+        {"[", "{", false}, // neighbours of the letters are no letters
+        {"@", "`", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        EXPECT_EQ(linvhost::reg::NamesEqual(c.a, c.b), c.equal);
+        EXPECT_EQ(linvhost::reg::NamesEqual(c.b, c.a), c.equal);
+        EXPECT_EQ(linvhost::reg::CompareNames(c.a, c.b) == 0, c.equal);
+    }
+    EXPECT_TRUE(linvhost::reg::NamesEqual(std::string_view(), ""));
 }
 
 TEST_F(StoreTest, NamesIgnoreCaseAndKeepFirstSpelling) {
@@ -234,6 +271,136 @@ TEST_F(StoreTest, VeryDeepPathsAreReleasedWithoutRecursion) {
     ASSERT_TRUE(reg::Create(path));
     reg::Reset();
     EXPECT_FALSE(reg::Find("Deep"));
+}
+
+} // namespace
+
+namespace {
+
+namespace reg = linvhost::reg;
+
+// The name of subkey i, spelt in mixed case.
+std::string SubkeyName(int i) {
+    char name[16];
+    std::snprintf(name, sizeof name, i % 2 ? "Dev%04d" : "dEV%04d", i);
+    return name;
+}
+
+std::string Upper(std::string s) {
+    for (char& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+std::string Lower(std::string s) {
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// A key of many subkeys (as the driver keys of a class) is searched through its index:
+// after every creation and removal, each subkey is found by its name in any case, each
+// removed or never made one is not, and the subkeys still enumerate in order.
+TEST_F(StoreTest, ManySubkeysAreFoundByNameInAnyCaseAfterChanges) {
+    struct Step {
+        bool create; // else remove
+        int number;
+    };
+    auto steps = [](std::initializer_list<std::pair<bool, std::vector<int>>> runs) {
+        std::vector<Step> all;
+        for (const auto& [create, numbers] : runs)
+            for (int n : numbers)
+                all.push_back({create, n});
+        return all;
+    };
+    auto range = [](int from, int to, int by = 1) { // from, from + by, ... while before `to`
+        std::vector<int> numbers;
+        for (int n = from; by > 0 ? n < to : n > to; n += by)
+            numbers.push_back(n);
+        return numbers;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"created in order", steps({{true, range(0, 120)}})},
+        {"created in reverse", steps({{true, range(119, -1, -1)}})},
+        {"evens, then odds between them",
+         steps({{true, range(0, 120, 2)}, {true, range(1, 120, 2)}})},
+        {"every third removed, some made again",
+         steps({{true, range(0, 120)}, {false, range(0, 120, 3)}, {true, range(0, 60, 6)}})},
+        {"emptied down to a few and grown again",
+         steps({{true, range(0, 60)}, {false, range(5, 60)}, {true, range(100, 40, -1)}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reg::Reset();
+        reg::Key& parent = *reg::Create("Class\\Ports");
+        std::set<int> present;
+        for (size_t step = 0; step < c.steps.size(); ++step) {
+            const Step& s = c.steps[step];
+            const std::string path = "Class\\Ports\\" + SubkeyName(s.number);
+            if (s.create) {
+                ASSERT_TRUE(reg::Create(path));
+                present.insert(s.number);
+            } else {
+                ASSERT_TRUE(reg::DeleteTree(path));
+                present.erase(s.number);
+            }
+            SCOPED_TRACE("after step " + std::to_string(step));
+            for (int n = 0; n <= 120; ++n) {
+                const std::string name = SubkeyName(n);
+                for (const std::string& asked : {name, Upper(name), Lower(name)}) {
+                    const reg::Key* found = reg::FindChild(parent, asked);
+                    if (present.count(n)) {
+                        ASSERT_NE(found, nullptr) << asked;
+                        ASSERT_EQ(found->name, name);
+                    } else {
+                        ASSERT_EQ(found, nullptr) << asked;
+                    }
+                }
+            }
+        }
+        std::vector<std::string> expected, names;
+        for (int n : present)
+            expected.push_back(SubkeyName(n));
+        for (const auto& sub : parent.subkeys)
+            names.push_back(sub->name);
+        EXPECT_EQ(names, expected);
+        HKEY h = 0; // and through a handle, as the libraries open them
+        ASSERT_EQ(
+            RegOpenKey(HKEY_LOCAL_MACHINE, Lower("Class\\Ports\\" + expected.back()).c_str(), &h),
+            ERROR_SUCCESS);
+        EXPECT_EQ(reg::PathOf(*reg::Find("class\\ports\\" + expected.back())),
+                  "Class\\Ports\\" + expected.back());
+        RegCloseKey(h);
+    }
+}
+
+// A closed handle is refused by every operation, even after many handles were opened and
+// closed since (their values are not given again).
+TEST_F(StoreTest, ClosedHandleIsRefused) {
+    reg::WriteString("K\\Sub", "V", "text");
+    HKEY closed = 0;
+    ASSERT_EQ(RegOpenKey(HKEY_LOCAL_MACHINE, "K", &closed), ERROR_SUCCESS);
+    ASSERT_EQ(RegCloseKey(closed), ERROR_SUCCESS);
+    for (int i = 0; i < 1000; ++i) {
+        HKEY h = 0;
+        ASSERT_EQ(RegOpenKey(HKEY_LOCAL_MACHINE, "K\\Sub", &h), ERROR_SUCCESS);
+        ASSERT_NE(h, closed);
+        RegCloseKey(h);
+    }
+    HKEY h = 0;
+    char name[16];
+    uint32_t size = sizeof name;
+    EXPECT_EQ(RegOpenKey(closed, "Sub", &h), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(RegCreateKey(closed, "Other", &h), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(RegQueryValueEx(closed, "V", nullptr, nullptr, name, &size), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(RegSetValueEx(closed, "V", 0, REG_SZ, "x", 0), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(RegDeleteValue(closed, "V"), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(RegEnumKey(closed, 0, name, sizeof name), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(RegCloseKey(closed), ERROR_INVALID_HANDLE);
+    EXPECT_FALSE(reg::Find("K\\Other"));
 }
 
 } // namespace

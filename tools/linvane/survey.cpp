@@ -23,7 +23,16 @@ std::optional<uint32_t> Number(const reg::Key& key, const char* name) {
 // The survey under construction, with the indices the walk looks things up in.
 class Surveyor {
   public:
-    Surveyor() { GatherDrivers(); }
+    // The survey of the whole installation lists every driver key of the two classes, so
+    // that those no device names show; the survey of one adapter only those its devices
+    // name (a site's class keys hold thousands).
+    enum class DriverKeys { all, named };
+
+    explicit Surveyor(DriverKeys listed) : listed_(listed) {
+        classRoot_ = reg::Find(std::string_view(kRegDriverPrefix, kRegDriverPrefixLen - 1));
+        if (listed_ == DriverKeys::all)
+            GatherDrivers();
+    }
 
     enum class Seen { nothing, port, adapter };
 
@@ -69,13 +78,10 @@ class Surveyor {
     // The driver keys of the system's two classes, so that each device's "Driver" is
     // looked up in a table rather than by its path.
     void GatherDrivers() {
-        const reg::Key* classRoot =
-            reg::Find(std::string_view(kRegDriverPrefix, kRegDriverPrefixLen - 1));
-        if (!classRoot)
+        if (!classRoot_)
             return;
-        for (const auto& cls : classRoot->subkeys) {
-            if (!reg::NamesEqual(cls->name, kClassPorts) &&
-                !reg::NamesEqual(cls->name, kClassAdapter))
+        for (const auto& cls : classRoot_->subkeys) {
+            if (!IsListedClass(*cls))
                 continue;
             for (const auto& drv : cls->subkeys) {
                 driverByName_.emplace(FoldedName(cls->name + "\\" + drv->name), s_.drivers.size());
@@ -84,15 +90,27 @@ class Surveyor {
         }
     }
 
+    // True for the key of one of the two classes whose driver keys the survey lists.
+    bool IsListedClass(const reg::Key& cls) const {
+        return cls.parent == classRoot_ && classRoot_ &&
+               (reg::NamesEqual(cls.name, kClassPorts) || reg::NamesEqual(cls.name, kClassAdapter));
+    }
+
     // The driver key a "Driver" value names (marking it named), or null.
     const reg::Key* DriverKeyOf(const std::string& driver) {
         if (driver.empty())
             return nullptr;
-        if (auto it = driverByName_.find(FoldedName(driver)); it != driverByName_.end()) {
+        std::string folded = FoldedName(driver);
+        if (auto it = driverByName_.find(folded); it != driverByName_.end()) {
             s_.drivers[it->second].named = true;
             return s_.drivers[it->second].key;
         }
-        return reg::Find(std::string(kRegDriverPrefix) + driver);
+        const reg::Key* key = reg::Find(std::string(kRegDriverPrefix) + driver);
+        if (key && listed_ == DriverKeys::named && key->parent && IsListedClass(*key->parent)) {
+            driverByName_.emplace(std::move(folded), s_.drivers.size());
+            s_.drivers.push_back({key, true});
+        }
+        return key;
     }
 
     void AddPort(const reg::Key& key) {
@@ -127,6 +145,8 @@ class Surveyor {
         adapterByPostfix_.emplace(FoldedName(postfix), s_.adapters.size() - 1);
     }
 
+    DriverKeys listed_;
+    const reg::Key* classRoot_ = nullptr;
     Survey s_;
     std::unordered_map<std::string, size_t> driverByName_;     // "ports\0002" -> drivers
     std::unordered_map<std::string, size_t> adapterByPostfix_; // lower-case postfix -> adapters
@@ -157,7 +177,7 @@ const SurveyAdapter* Survey::AdapterOf(const SurveyPort& port) const {
 }
 
 Survey TakeSurvey() {
-    Surveyor surveyor;
+    Surveyor surveyor(Surveyor::DriverKeys::all);
     if (const reg::Key* enumKey = reg::Find(kRegEnum))
         for (const auto& enumerator : enumKey->subkeys) {
             const bool underRoot = enumerator->name == "Root";
@@ -175,7 +195,7 @@ std::optional<Survey> SurveyAdapterAt(const std::string& path) {
     if (canonical.rfind(kRegEnumRootPrefix, 0) != 0 ||
         std::count(canonical.begin(), canonical.end(), '\\') != 3)
         return std::nullopt;
-    Surveyor surveyor;
+    Surveyor surveyor(Surveyor::DriverKeys::named);
     if (surveyor.Visit(*key, true) != Surveyor::Seen::adapter)
         return std::nullopt;
     char postfix[kMaxPath];

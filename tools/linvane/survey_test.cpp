@@ -117,6 +117,17 @@ TEST_F(SurveyTest, OneWalkGathersAdaptersTheirPortsOtherPortsHoldersAndDriverKey
     ASSERT_EQ(one->adapters.size(), 1u);
     EXPECT_EQ(one->adapters[0].path, kAdapter);
     EXPECT_EQ(linvane::ToJson(*one, one->adapters[0]), linvane::ToJson(s, a));
+    // Its driver keys are those its devices name, in the order they are met; not the other
+    // driver keys of the classes ("Ports\0000" of another port, "Ports\0007" of none).
+    std::vector<std::string> drivers;
+    for (const auto& d : one->drivers) {
+        EXPECT_TRUE(d.named);
+        drivers.push_back(reg::PathOf(*d.key));
+    }
+    EXPECT_EQ(drivers, (std::vector<std::string>{
+                           "System\\CurrentControlSet\\Services\\Class\\ZelkorLinvane\\0000",
+                           "System\\CurrentControlSet\\Services\\Class\\Ports\\0002",
+                           "System\\CurrentControlSet\\Services\\Class\\Ports\\0003"}));
     for (const std::string& notAnAdapter : {kCom1, kModem, std::string("Enum\\Root\\ZelkorLinvane"),
                                             std::string("Enum\\Root\\ZelkorLinvane\\0009")})
         EXPECT_FALSE(linvane::SurveyAdapterAt(notAnAdapter).has_value()) << notAnAdapter;

@@ -18,6 +18,12 @@ struct Value {
     std::vector<uint8_t> data;
 };
 
+// The search index of a key with many subkeys (see Key::subkeyIndex).
+struct SubkeyIndex {
+    uint32_t bisections = 0;     // searches made before the table was built
+    std::vector<uint32_t> table; // as Key::valueIndex, of positions in `subkeys`; or empty
+};
+
 // A key. Read `values` and `subkeys` freely; change them only through the functions
 // below (SetValue, DeleteValue, CreateChild, Create, DeleteTree), which keep the order and
 // the name index.
@@ -31,6 +37,12 @@ struct Key {
     // device map holds one per port): an open-addressing table of positions in `values`
     // plus one, keyed by the case-folded name; empty while a linear search is quicker.
     std::vector<uint32_t> valueIndex;
+    // Finds a subkey by name in constant time once a key holding many subkeys is searched
+    // often (the driver keys of a class): made by the first search of such a key, its
+    // table built after as many searches by bisection as the key has subkeys / 16, kept up
+    // to date as subkeys are created, dropped when one is removed. Held apart, so that the
+    // many keys without one stay small.
+    mutable std::unique_ptr<SubkeyIndex> subkeyIndex;
 };
 
 // ASCII case-insensitive comparison of names, as the registry compares them.
@@ -86,5 +98,9 @@ bool DeleteValue(Key& key, std::string_view name);
 size_t OpenHandleCount();
 // Incremented by every change to the tree; lets a command tell whether it changed anything.
 uint64_t ChangeCount();
+// Incremented whenever keys are removed or the tree is taken out (DeleteTree, Reset,
+// DetachTree, RestoreTree, DropTree). While it stays the same, every key seen is still in
+// the tree with every subkey it had then (a caller may keep what it learnt of them).
+uint64_t RemovalCount();
 
 } // namespace linvhost::reg
