@@ -48,14 +48,27 @@ class Desktop {
         return status == 0;
     }
     std::string Env() const { return "DISPLAY=" + display_ + " "; }
-    // The window of this caption, waiting up to 20 seconds for it; "" when none shows.
+    // The window of this caption once it is mapped, waiting up to 20 seconds for it; ""
+    // when none shows. (A window has its caption before it is mapped, and input sent to
+    // it then is lost.)
     std::string Window(const std::string& caption) const {
-        return Trim(CommandOutput(Env() + "timeout 20 xdotool search --sync --name '^" + caption +
-                                  "$' 2>/dev/null | head -1"));
+        return Trim(CommandOutput(Env() +
+                                  "timeout 20 xdotool search --sync --onlyvisible --name '^" +
+                                  caption + "$' 2>/dev/null | head -1"));
     }
     // xdotool's commands (key, click, ...) on a window that takes the keyboard's focus first.
+    // Taking the focus fails while the window is not yet viewable, and then nothing is sent:
+    // it is tried again for up to 20 seconds.
     void Do(const std::string& window, const std::string& commands) const {
-        CommandOutput(Env() + "xdotool windowfocus --sync " + window + " " + commands);
+        for (int i = 0; i < 200; ++i) {
+            int status = -1;
+            CommandOutput(Env() + "xdotool windowfocus --sync " + window + " " + commands +
+                              " 2>/dev/null",
+                          &status);
+            if (status == 0)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
     }
     // A click at (x, y) of a window's own pixels.
