@@ -3,6 +3,8 @@
 // tests; the libraries only use registry.h.
 #pragma once
 
+#include "linvhost/smallbytes.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -15,7 +17,7 @@ namespace linvhost::reg {
 struct Value {
     std::string name; // "" is the key's default value
     uint32_t type = 0;
-    std::vector<uint8_t> data;
+    SmallBytes data; // inline while short
 };
 
 // A key. Read `values` and `subkeys` freely; change them only through the functions
