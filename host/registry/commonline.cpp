@@ -1,33 +1,30 @@
 #include "commonline.h"
 #include "linvhost/types.h"
+#include "plainrun.h"
 #include "regsyntax.h"
 
-#include <array>
+#include <bit>
 #include <cstring>
 
 namespace linvhost::regfile {
 namespace {
 
-// Bytes that stand for themselves between quotes: any but the control bytes, "\" and the
-// double quote. (The general parser takes control bytes too; this reader leaves them to it.)
-constexpr auto kQuotedPlain = [] {
-    std::array<bool, 256> table{};
-    for (int c = 0x20; c < 256; ++c)
-        table[c] = c != '\\' && c != '"';
-    return table;
-}();
-
-bool QuotedPlain(char c) {
-    return kQuotedPlain[static_cast<unsigned char>(c)];
+// The end of a run of bytes that stand for themselves: the first control byte, `a` or `b`
+// from `p` on (bytes 0x7F and above stand for themselves), or `end`. Between quotes the run
+// ends at "\\" or the double quote; in a key line at "\\" or "]". (The general parser takes
+// control bytes too; this reader leaves them to it.)
+template <char a, char b> inline const char* RunEnd(const char* p, const char* end) {
+    for (; end - p >= 8; p += 8)
+        if (uint64_t m = ControlOrMask(Load8(p), a, b))
+            return p + std::countr_zero(m) / 8;
+    while (p != end && static_cast<unsigned char>(*p) >= 0x20 && *p != a && *p != b)
+        ++p;
+    return p;
 }
 
-// Bytes of a key name in a key line: any but the control bytes, "\" and "]".
-constexpr auto kKeyNamePlain = [] {
-    std::array<bool, 256> table{};
-    for (int c = 0x20; c < 256; ++c)
-        table[c] = c != '\\' && c != ']';
-    return table;
-}();
+inline const char* QuotedRunEnd(const char* p, const char* end) {
+    return RunEnd<'\\', '"'>(p, end);
+}
 
 // After the end of a line: where the next one starts, or null when the line does not end
 // at `p` (a lone CR ends a line for the general parser: it reads that one).
@@ -47,8 +44,7 @@ const char* LineEnd(const char* p, const char* end) {
 const char* Quoted(const char* p, const char* end, bool text, std::string_view& result,
                    std::string& out) {
     const char* start = p;
-    while (p != end && QuotedPlain(*p))
-        ++p;
+    p = QuotedRunEnd(p, end);
     if (p != end && *p == '"') {
         result = std::string_view(start, static_cast<size_t>(p - start));
         return p + 1;
@@ -73,8 +69,7 @@ const char* Quoted(const char* p, const char* end, bool text, std::string_view& 
             return nullptr;
         p += 2;
         start = p;
-        while (p != end && QuotedPlain(*p))
-            ++p;
+        p = QuotedRunEnd(p, end);
         out.append(start, p);
     }
 }
@@ -91,8 +86,7 @@ const char* KeyLine(const char* p, const char* end, CommonLine& line) {
         size_t depth = 0;
         do {
             const char* name = ++p;
-            while (p != end && kKeyNamePlain[static_cast<unsigned char>(*p)])
-                ++p;
+            p = RunEnd<'\\', ']'>(p, end);
             size_t length = static_cast<size_t>(p - name);
             if (length == 0 || length > kMaxKeyName || ++depth > kMaxKeyDepth || p == end)
                 return nullptr;

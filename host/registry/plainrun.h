@@ -23,16 +23,24 @@ inline bool IsPlain(char c) {
     return kPlainBytes[static_cast<unsigned char>(c)];
 }
 
-// The bytes of `x` (in memory order) that are not plain, as the high bit of each. Only the
-// lowest set bit is exact (a borrow or carry may mark bytes above it), which is all a run
-// needs: std::countr_zero of the mask, divided by eight, is the first byte that ends it.
-inline uint64_t NonPlainMask(uint64_t x) {
+// The bytes of `x` (in memory order) that are control bytes (below 0x20) or equal to `a` or
+// `b`, as the high bit of each. Only the lowest set bit is exact (a borrow may mark bytes
+// above it), which is all a run needs: std::countr_zero of the mask, divided by eight, is
+// the first byte that ends it.
+inline uint64_t ControlOrMask(uint64_t x, char a, char b) {
     constexpr uint64_t kOnes = 0x0101010101010101ull;
     constexpr uint64_t kHigh = 0x8080808080808080ull;
     auto zeroBytes = [](uint64_t v) { return (v - kOnes) & ~v & kHigh; };
-    uint64_t below = (x - kOnes * 0x20) & ~x & kHigh;
+    auto spread = [](char c) { return kOnes * static_cast<unsigned char>(c); };
+    return zeroBytes(x ^ spread(a)) | zeroBytes(x ^ spread(b)) | ((x - kOnes * 0x20) & ~x & kHigh);
+}
+
+// The bytes of `x` that are not plain, as ControlOrMask marks them.
+inline uint64_t NonPlainMask(uint64_t x) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
     uint64_t above = ((x + kOnes * (0x7F - 0x7E)) | x) & kHigh;
-    return below | above | zeroBytes(x ^ (kOnes * '\\')) | zeroBytes(x ^ (kOnes * '"'));
+    return ControlOrMask(x, '\\', '"') | above;
 }
 
 inline uint64_t Load8(const char* p) {
