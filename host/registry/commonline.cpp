@@ -14,6 +14,11 @@ namespace {
 // ends at "\\" or the double quote; in a key line at "\\" or "]". (The general parser takes
 // control bytes too; this reader leaves them to it.)
 template <char a, char b> inline const char* RunEnd(const char* p, const char* end) {
+#if defined(__SSE2__)
+    for (; end - p >= 16; p += 16)
+        if (unsigned m = ControlOrBits(Load16(p), a, b))
+            return p + std::countr_zero(m);
+#endif
     for (; end - p >= 8; p += 8)
         if (uint64_t m = ControlOrMask(Load8(p), a, b))
             return p + std::countr_zero(m) / 8;

@@ -8,16 +8,16 @@ namespace {
 
 namespace regfile = linvhost::regfile;
 
-// Every byte value at every place of runs of every length up to three words and a part:
-// the eight-byte steps, the last eight bytes read again, and the short runs read byte by
-// byte. The run ends exactly at the first byte that is not plain, and the copy, given room
-// for just the text, holds exactly the run.
+// Every byte value at every place of runs of every length up to 40: the sixteen- and
+// eight-byte steps, the last eight bytes read again, and the short runs read byte by byte. The run
+// ends exactly at the first byte that is not plain, and the copy, given room for just the text,
+// holds exactly the run.
 TEST(PlainRunTest, EndsAtTheFirstByteThatIsNotPlain) {
     for (int b = 0; b < 256; ++b) {
         const char c = static_cast<char>(b);
         const bool plain = b >= 0x20 && b <= 0x7E && c != '\\' && c != '"';
         EXPECT_EQ(regfile::IsPlain(c), plain) << b;
-        for (size_t size = 1; size <= 27; ++size) {
+        for (size_t size = 1; size <= 40; ++size) {
             for (size_t at = 0; at < size; ++at) {
                 SCOPED_TRACE("byte " + std::to_string(b) + " at " + std::to_string(at) + " of " +
                              std::to_string(size));
