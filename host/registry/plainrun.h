@@ -68,24 +68,12 @@ inline unsigned ControlOrBits(__m128i x, char a, char b) {
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(control, either)));
 }
 
-// The bytes that are not plain.
-inline unsigned NonPlainBits(__m128i x) {
-    // Signed, 0x80 and above are negative: below 0x20 takes them in with the control bytes.
-    __m128i outside = _mm_or_si128(_mm_cmplt_epi8(x, _mm_set1_epi8(0x20)),
-                                   _mm_cmpeq_epi8(x, _mm_set1_epi8(0x7F)));
-    return ControlOrBits(x, '\\', '"') | static_cast<unsigned>(_mm_movemask_epi8(outside));
-}
 #endif
 
 // The end of the plain run that starts at `s`: the first byte before `end` that is not
 // plain, or `end`. A run of eight bytes or more ends with one look at its last eight.
 inline const char* PlainRunEnd(const char* s, const char* end) {
     const char* const start = s;
-#if defined(__SSE2__)
-    for (; end - s >= 16; s += 16)
-        if (unsigned m = NonPlainBits(Load16(s)))
-            return s + std::countr_zero(m);
-#endif
     for (; end - s >= 8; s += 8)
         if (uint64_t m = NonPlainMask(Load8(s)))
             return s + std::countr_zero(m) / 8;
@@ -104,18 +92,6 @@ inline const char* PlainRunEnd(const char* s, const char* end) {
 // all of [s, end): whole words are copied, and the bytes after the run overwritten later.
 inline void CopyPlainRun(char*& p, const char*& s, const char* end) {
     const char* const start = s;
-#if defined(__SSE2__)
-    for (; end - s >= 16; s += 16, p += 16) {
-        __m128i x = Load16(s);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), x);
-        if (unsigned m = NonPlainBits(x)) {
-            size_t run = static_cast<size_t>(std::countr_zero(m));
-            s += run;
-            p += run;
-            return;
-        }
-    }
-#endif
     for (; end - s >= 8; s += 8, p += 8) {
         uint64_t x = Load8(s);
         std::memcpy(p, &x, sizeof x);

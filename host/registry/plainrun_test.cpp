@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -49,6 +52,39 @@ TEST(PlainRunTest, ShortRuns) {
         const char* end = row.text.data() + row.text.size();
         EXPECT_EQ(regfile::PlainRunEnd(row.text.data(), end) - row.text.data(),
                   static_cast<std::ptrdiff_t>(row.run));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The reader's stop bytes, in the word and (with SSE2) the sixteen-byte forms: every byte
+// value at every place among plain bytes, for the two pairs the reader uses. The lowest
+// marked byte is exactly the first stop byte; 0x7F and 8-bit bytes are not stops.
+TEST(PlainRunTest, ControlOrMarksTheFirstStopByte) {
+    const std::pair<char, char> pairs[] = {{'\\', '"'}, {'\\', ']'}};
+    for (auto [a, b] : pairs) {
+        for (int v = 0; v < 256; ++v) {
+            const char c = static_cast<char>(v);
+            const bool stop = v < 0x20 || c == a || c == b;
+            for (size_t at = 0; at < 16; ++at) {
+                SCOPED_TRACE(std::string("pair ") + a + b + ", byte " + std::to_string(v) + " at " +
+                             std::to_string(at));
+                std::string text(16, 'x');
+                text[at] = c;
+                const size_t expected = stop ? at : 16;
+                if (at < 8) {
+                    uint64_t m = regfile::ControlOrMask(regfile::Load8(text.data()), a, b);
+                    EXPECT_EQ(m ? static_cast<size_t>(std::countr_zero(m)) / 8 : 16, expected);
+                }
+#if defined(__SSE2__)
+                unsigned bits = regfile::ControlOrBits(regfile::Load16(text.data()), a, b);
+                EXPECT_EQ(bits ? static_cast<size_t>(std::countr_zero(bits)) : 16, expected);
+                EXPECT_EQ(std::popcount(bits), stop ? 1 : 0); // exact for every byte
+#endif
+            }
+        }
     }
 }
 
