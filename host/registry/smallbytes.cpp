@@ -13,7 +13,9 @@ void SmallBytes::Assign(std::span<const uint8_t> bytes, size_t zeros) {
         to = new uint8_t[n];
     if (!bytes.empty()) // may be this buffer's own bytes
         std::memmove(to, bytes.data(), bytes.size());
-    if (zeros != 0)
+    if (zeros == 1) // a text's terminator: no call for one byte
+        to[bytes.size()] = 0;
+    else if (zeros != 0)
         std::memset(to + bytes.size(), 0, zeros);
     if (to != data()) {
         Release();
