@@ -105,31 +105,42 @@ const char* KeyLine(const char* p, const char* end, CommonLine& line) {
 }
 
 // Comma-separated bytes of two hex figures to the end of the line, continued after
-// ",\" on a line that starts with blanks.
+// ",\" on a line that starts with blanks. Each physical line's bytes are written into room
+// made for as many as it can hold.
 const char* HexList(const char* p, const char* end, CommonLine& line, std::string& bytes) {
     bytes.clear();
     if (const char* next = LineEnd(p, end))
         return next; // no bytes
     for (;;) {
-        if (end - p < 2)
-            return nullptr;
-        int hi = HexValue(p[0]);
-        int lo = HexValue(p[1]);
-        if (hi < 0 || lo < 0)
-            return nullptr;
-        bytes.push_back(static_cast<char>(hi << 4 | lo));
-        p += 2;
-        if (p == end || *p != ',')
-            return LineEnd(p, end);
-        ++p;
-        if (p != end && *p == '\\') {
-            p = LineEnd(p + 1, end);
-            if (!p || p == end || (*p != ' ' && *p != '\t'))
+        const void* found = std::memchr(p, '\n', static_cast<size_t>(end - p));
+        const char* lineEnd = found ? static_cast<const char*>(found) : end;
+        size_t used = bytes.size();
+        bytes.resize(used + static_cast<size_t>(lineEnd - p) / 3 + 1);
+        char* out = bytes.data() + used;
+        for (;;) {
+            if (end - p < 2)
                 return nullptr;
-            while (p != end && (*p == ' ' || *p == '\t'))
-                ++p;
-            ++line.lines;
+            int hi = HexValue(p[0]);
+            int lo = HexValue(p[1]);
+            if (hi < 0 || lo < 0)
+                return nullptr;
+            *out++ = static_cast<char>(hi << 4 | lo);
+            p += 2;
+            if (p == end || *p != ',') {
+                bytes.resize(static_cast<size_t>(out - bytes.data()));
+                return LineEnd(p, end);
+            }
+            ++p;
+            if (p != end && *p == '\\')
+                break;
         }
+        bytes.resize(static_cast<size_t>(out - bytes.data()));
+        p = LineEnd(p + 1, end);
+        if (!p || p == end || (*p != ' ' && *p != '\t'))
+            return nullptr;
+        while (p != end && (*p == ' ' || *p == '\t'))
+            ++p;
+        ++line.lines;
     }
 }
 
