@@ -74,6 +74,13 @@ constexpr std::string_view kHeader5 = "Windows Registry Editor Version 5.00";
 constexpr std::string_view kHexBreak = "\\\r\n  ";
 constexpr size_t kHexWrapColumn = 77;
 constexpr char kHexDigits[] = "0123456789abcdef";
+// Each byte's two figures and a comma, as the hex form writes it.
+constexpr auto kHexWithComma = [] {
+    std::array<std::array<char, 4>, 256> table{};
+    for (int b = 0; b < 256; ++b)
+        table[b] = {kHexDigits[b >> 4], kHexDigits[b & 15], ',', '\0'};
+    return table;
+}();
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t';
@@ -202,19 +209,21 @@ void PutHex(Output& out, uint32_t type, std::span<const uint8_t> data, size_t li
     }
     lineLen += static_cast<size_t>(p - lineStart);
     const uint8_t* bytes = data.data();
-    for (size_t i = 0; i < n; ++i) {
-        uint8_t b = bytes[i];
-        p[0] = kHexDigits[b >> 4];
-        p[1] = kHexDigits[b & 15];
-        p += 2;
-        if (i + 1 == n)
-            break;
-        *p++ = ',';
-        lineLen += 3;
-        if (lineLen >= kHexWrapColumn) {
+    // Every byte but the last as "hh," (the fourth byte of each entry is written over by
+    // the next), the line broken after the comma that reaches the wrap column.
+    for (size_t i = 0; n != 0;) {
+        size_t beforeBreak = lineLen >= kHexWrapColumn ? 1 : (kHexWrapColumn - lineLen + 2) / 3;
+        size_t stop = std::min(n - 1, i + beforeBreak);
+        bool breaks = stop == i + beforeBreak;
+        for (; i < stop; ++i, p += 3)
+            std::memcpy(p, kHexWithComma[bytes[i]].data(), 4);
+        if (breaks) {
             p = Output::Put(p, kHexBreak);
             lineLen = 2;
+            continue;
         }
+        p = Output::Put(p, {kHexWithComma[bytes[n - 1]].data(), 2});
+        break;
     }
     out.Commit(Output::Put(p, kEol));
 }
