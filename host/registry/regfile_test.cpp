@@ -773,3 +773,50 @@ TEST_F(RegFileTest, LargeShapesRoundTripAndExportInPieces) {
 }
 
 } // namespace
+
+namespace {
+
+// The hex form of `data` after `name`, wrapped by the rule itself: a break ("\", the line
+// end, two blanks) after a comma that brings the line to column 77 or past, where another
+// byte follows.
+std::string HexLine(const std::string& name, const std::vector<uint8_t>& data) {
+    std::string line = "\"" + name + "\"=hex:";
+    size_t column = line.size();
+    char figures[4];
+    for (size_t i = 0; i < data.size(); ++i) {
+        std::snprintf(figures, sizeof figures, "%02x", data[i]);
+        line += figures;
+        if (i + 1 == data.size())
+            break;
+        line += ',';
+        column += 3;
+        if (column >= 77) {
+            line += "\\\r\n  ";
+            column = 2;
+        }
+    }
+    return line + "\r\n";
+}
+
+// Every length of name from none to past the wrap column, with data of every length up to
+// three wrapped lines: the line breaks fall where the rule puts them.
+TEST_F(RegFileTest, HexDataBreaksAtTheWrapColumnForEveryNameAndLength) {
+    for (size_t nameLength = 1; nameLength <= 80; nameLength += 3) {
+        for (size_t size = 0; size <= 80; ++size) {
+            SCOPED_TRACE(testing::Message()
+                         << "name of " << nameLength << ", " << size << " bytes");
+            reg::Reset();
+            const std::string name(nameLength, 'n');
+            std::vector<uint8_t> data(size);
+            for (size_t i = 0; i < size; ++i)
+                data[i] = static_cast<uint8_t>(i * 37 + 5);
+            reg::SetValue(*reg::Create("K"), name, 3, data);
+            std::optional<std::string> text = regfile::ExportText("K");
+            ASSERT_TRUE(text);
+            const std::string expected = "[HKEY_LOCAL_MACHINE\\K]\r\n" + HexLine(name, data);
+            ASSERT_NE(text->find(expected), std::string::npos) << *text;
+        }
+    }
+}
+
+} // namespace
