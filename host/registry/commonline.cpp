@@ -79,6 +79,41 @@ const char* Quoted(const char* p, const char* end, bool text, std::string_view& 
     }
 }
 
+// The end of a key path of at most kMaxKeyName bytes in which no name is empty, from
+// `names` (just after the root's "\"), sixteen bytes at a time: its first control byte or
+// "]". Null when the path must be read name by name: the processor lacks the instructions,
+// the text ends within sixteen bytes, the path is longer, or a name is empty (which that
+// reading then refuses).
+const char* PathEnd(const char* names, const char* end) {
+#if defined(__SSE2__)
+    const auto longest = static_cast<std::ptrdiff_t>(kMaxKeyName);
+    unsigned before = 1; // whether the byte before these sixteen is a "\"
+    for (const char* q = names; end - q >= 16 && q - names <= longest; q += 16) {
+        __m128i x = Load16(q);
+        unsigned stop = ControlOrBits(x, ']', ']');
+        auto slashes =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8('\\'))));
+        if (stop)
+            slashes &= (stop & (0u - stop)) - 1; // those before the end only
+        // An empty name: a "\" right after another, or right before the end.
+        if (slashes & (slashes << 1 | before))
+            return nullptr;
+        if (stop) {
+            auto at = static_cast<unsigned>(std::countr_zero(stop));
+            bool lastEmpty = at == 0 ? before != 0 : (slashes >> (at - 1) & 1) != 0;
+            if (lastEmpty || q + at - names > longest)
+                return nullptr;
+            return q + at; // 255 bytes hold far fewer names than kMaxKeyDepth
+        }
+        before = slashes >> 15;
+    }
+#else
+    (void)names;
+    (void)end;
+#endif
+    return nullptr;
+}
+
 // "[HKEY_LOCAL_MACHINE" then "]" or "\names]", from `p` at the "[".
 const char* KeyLine(const char* p, const char* end, CommonLine& line) {
     ++p;
@@ -88,14 +123,18 @@ const char* KeyLine(const char* p, const char* end, CommonLine& line) {
     p += kRootName.size();
     const char* path = p + 1;
     if (*p == '\\') {
-        size_t depth = 0;
-        do {
-            const char* name = ++p;
-            p = RunEnd<'\\', ']'>(p, end);
-            size_t length = static_cast<size_t>(p - name);
-            if (length == 0 || length > kMaxKeyName || ++depth > kMaxKeyDepth || p == end)
-                return nullptr;
-        } while (*p == '\\');
+        if (const char* pathEnd = PathEnd(path, end)) {
+            p = pathEnd;
+        } else { // name by name
+            size_t depth = 0;
+            do {
+                const char* name = ++p;
+                p = RunEnd<'\\', ']'>(p, end);
+                size_t length = static_cast<size_t>(p - name);
+                if (length == 0 || length > kMaxKeyName || ++depth > kMaxKeyDepth || p == end)
+                    return nullptr;
+            } while (*p == '\\');
+        }
     }
     if (*p != ']')
         return nullptr;

@@ -120,6 +120,53 @@ TEST(CommonLineTest, ReadsTheWritersShapesAndLeavesTheRest) {
     }
 }
 
+// Key lines followed by more lines, as in a file, so that their paths are measured sixteen
+// bytes at a time: an empty name anywhere, a "\" on either side of a sixteen-byte boundary,
+// the end on either side of one, and paths too long for that measure (read name by name).
+TEST(CommonLineTest, ReadsKeyPathsFollowedByMoreLines) {
+    const struct {
+        const char* name;
+        std::string path; // between "[HKEY_LOCAL_MACHINE\" and "]"
+        bool taken;
+    } cases[] = {
+        {"short path", "Enum", true},
+        {"names of a port", "Enum\\MF\\CHILD0000\\Root&ZelkorLinvane&0000", true},
+        {"end at byte 15", "Enum\\MF\\CHILD00", true},
+        {"end at byte 16", "Enum\\MF\\CHILD000", true},
+        {"end at byte 17", "Enum\\MF\\CHILD0000", true},
+        {"name starting at byte 16", "Enum\\MF\\CHILD00\\x", true},
+        {"name starting at byte 17", "Enum\\MF\\CHILD000\\x", true},
+        {"path of three long names",
+         std::string(100, 'a') + "\\" + std::string(100, 'b') + "\\" + std::string(100, 'c'), true},
+        {"name of 255 bytes", "x\\" + std::string(255, 'k'), true},
+        {"name of 256 bytes", "x\\" + std::string(256, 'k'), false},
+        {"path of 255 bytes", std::string(127, 'a') + "\\" + std::string(127, 'b'), true},
+        {"empty first name", "\\Enum\\MF\\CHILD0000", false},
+        {"empty name at bytes 15 and 16", "Enum\\MF\\CHILD00\\\\0000", false},
+        {"empty name at bytes 16 and 17", "Enum\\MF\\CHILD000\\\\0000", false},
+        {"empty last name at byte 15", "Enum\\MF\\CHILD00\\", false},
+        {"empty last name at byte 16", "Enum\\MF\\CHILD000\\", false},
+        {"empty last name at byte 17", "Enum\\MF\\CHILD0000\\", false},
+        {"tab at byte 16", "Enum\\MF\\CHILD000\t", false},
+        {"NUL at byte 20", "Enum\\MF\\CHILD0000\\ab\0c"s, false},
+    };
+    const std::string following = "\"FRIENDLYNAME\"=\"Zelkor Wave 16 Port 1 (COM5)\"\r\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = "[HKEY_LOCAL_MACHINE\\" + c.path + "]\r\n" + following;
+        regfile::CommonLine line;
+        std::string name, bytes;
+        const char* next =
+            regfile::ReadCommonLine(text.data(), text.data() + text.size(), line, name, bytes);
+        ASSERT_EQ(next != nullptr, c.taken);
+        if (!c.taken)
+            continue;
+        EXPECT_EQ(line.kind, regfile::CommonLine::key);
+        EXPECT_EQ(std::string(line.text), c.path);
+        EXPECT_EQ(std::string(next), following);
+    }
+}
+
 // ---- Whole files: the quicker reader and the general parser build the same tree
 
 // What an import leaves: whether it was accepted, the problems and the store's content
