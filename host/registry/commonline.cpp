@@ -43,17 +43,11 @@ const char* LineEnd(const char* p, const char* end) {
     return nullptr;
 }
 
-// A quoted string from `p` (just after its opening quote) to its closing quote, unescaped:
-// a view into the text when it has no escape, else into `out`. Returns the position after
-// the closing quote, or null. `text` allows \r and \n, which a name cannot hold.
-const char* Quoted(const char* p, const char* end, bool text, std::string_view& result,
-                   std::string& out) {
-    const char* start = p;
-    p = QuotedRunEnd(p, end);
-    if (p != end && *p == '"') {
-        result = std::string_view(start, static_cast<size_t>(p - start));
-        return p + 1;
-    }
+// A quoted string that holds an escape (or is not closed): [start, p) is its plain
+// beginning, `p` the byte that ended it. Unescaped into `out`, as Quoted says; kept apart
+// so that the usual string, without escapes, is read inline.
+[[gnu::noinline]] const char* QuotedEscaped(const char* start, const char* p, const char* end,
+                                            bool text, std::string_view& result, std::string& out) {
     out.assign(start, p);
     for (;;) {
         if (p == end)
@@ -77,6 +71,20 @@ const char* Quoted(const char* p, const char* end, bool text, std::string_view& 
         p = QuotedRunEnd(p, end);
         out.append(start, p);
     }
+}
+
+// A quoted string from `p` (just after its opening quote) to its closing quote, unescaped:
+// a view into the text when it has no escape, else into `out`. Returns the position after
+// the closing quote, or null. `text` allows \r and \n, which a name cannot hold.
+inline const char* Quoted(const char* p, const char* end, bool text, std::string_view& result,
+                          std::string& out) {
+    const char* start = p;
+    p = QuotedRunEnd(p, end);
+    if (p != end && *p == '"') {
+        result = std::string_view(start, static_cast<size_t>(p - start));
+        return p + 1;
+    }
+    return QuotedEscaped(start, p, end, text, result, out);
 }
 
 // The end of a key path of at most kMaxKeyName bytes in which no name is empty, from
