@@ -40,6 +40,16 @@ TEST(CommonLineTest, ReadsTheWritersShapesAndLeavesTheRest) {
         {"key name with 8-bit bytes", "[HKEY_LOCAL_MACHINE\\\xe9t\xe9]\n", true, L::key,
          "\xe9t\xe9"},
         {"text", "\"Name\"=\"a b\"\r\n", true, L::value, "Name", 1, "a b", true},
+        // Runs read a word at a time: the byte that ends one lies at each place of a word,
+        // 8-bit bytes and DEL stand for themselves.
+        {"long key names with 8-bit bytes and DEL",
+         "[HKEY_LOCAL_MACHINE\\Zelkor \xe9t\xe9\x7f Port\\Root&ZelkorLinvane&0000]\r\n", true,
+         L::key, "Zelkor \xe9t\xe9\x7f Port\\Root&ZelkorLinvane&0000"},
+        {"long text with 8-bit bytes",
+         "\"FRIENDLYNAME \xa9\"=\"Zelkor \xe9 Wave 16 Port 1 (COM5)\"\r\n", true, L::value,
+         "FRIENDLYNAME \xa9", 1, "Zelkor \xe9 Wave 16 Port 1 (COM5)", true},
+        {"escapes after long runs", "\"Name of seven\\\\x\"=\"Ports\\\\0000 and\\\"more\"\r\n",
+         true, L::value, "Name of seven\\x", 1, "Ports\\0000 and\"more", true},
         {"escapes", "\"a\\\\b\\\"\"=\"x\\\\y\\r\\n\"\r\n", true, L::value, "a\\b\"", 1, "x\\y\r\n",
          true},
         {"default value", "@=\"\"\r\n", true, L::value, "", 1, "", true},
@@ -64,6 +74,8 @@ TEST(CommonLineTest, ReadsTheWritersShapesAndLeavesTheRest) {
         {"bracket inside a key name", "[HKEY_LOCAL_MACHINE\\a]b]\r\n", false},
         {"NUL in a key name", "[HKEY_LOCAL_MACHINE\\a\0b]\r\n"s, false},
         {"tab in a name", "\"a\tb\"=\"x\"\r\n", false},
+        {"tab in a long text", "\"a\"=\"Zelkor Wave\t16 Port 1\"\r\n", false},
+        {"NUL in a long key name", "[HKEY_LOCAL_MACHINE\\Root&Zelkor\0Linvane]\r\n"s, false},
         {"NUL in text", "\"a\"=\"x\0y\"\r\n"s, false},
         {"\\r in a name", "\"a\\rb\"=\"x\"\r\n", false},
         {"unknown escape", "\"a\"=\"x\\ty\"\r\n", false},
@@ -105,6 +117,53 @@ TEST(CommonLineTest, ReadsTheWritersShapesAndLeavesTheRest) {
         EXPECT_EQ(line.type, c.type);
         EXPECT_EQ(std::string(line.data), c.data);
         EXPECT_EQ(line.terminated, c.terminated);
+    }
+}
+
+// Key lines followed by more lines, as in a file, so that their paths are measured sixteen
+// bytes at a time: an empty name anywhere, a "\" on either side of a sixteen-byte boundary,
+// the end on either side of one, and paths too long for that measure (read name by name).
+TEST(CommonLineTest, ReadsKeyPathsFollowedByMoreLines) {
+    const struct {
+        const char* name;
+        std::string path; // between "[HKEY_LOCAL_MACHINE\" and "]"
+        bool taken;
+    } cases[] = {
+        {"short path", "Enum", true},
+        {"names of a port", "Enum\\MF\\CHILD0000\\Root&ZelkorLinvane&0000", true},
+        {"end at byte 15", "Enum\\MF\\CHILD00", true},
+        {"end at byte 16", "Enum\\MF\\CHILD000", true},
+        {"end at byte 17", "Enum\\MF\\CHILD0000", true},
+        {"name starting at byte 16", "Enum\\MF\\CHILD00\\x", true},
+        {"name starting at byte 17", "Enum\\MF\\CHILD000\\x", true},
+        {"path of three long names",
+         std::string(100, 'a') + "\\" + std::string(100, 'b') + "\\" + std::string(100, 'c'), true},
+        {"name of 255 bytes", "x\\" + std::string(255, 'k'), true},
+        {"name of 256 bytes", "x\\" + std::string(256, 'k'), false},
+        {"path of 255 bytes", std::string(127, 'a') + "\\" + std::string(127, 'b'), true},
+        {"empty first name", "\\Enum\\MF\\CHILD0000", false},
+        {"empty name at bytes 15 and 16", "Enum\\MF\\CHILD00\\\\0000", false},
+        {"empty name at bytes 16 and 17", "Enum\\MF\\CHILD000\\\\0000", false},
+        {"empty last name at byte 15", "Enum\\MF\\CHILD00\\", false},
+        {"empty last name at byte 16", "Enum\\MF\\CHILD000\\", false},
+        {"empty last name at byte 17", "Enum\\MF\\CHILD0000\\", false},
+        {"tab at byte 16", "Enum\\MF\\CHILD000\t", false},
+        {"NUL at byte 20", "Enum\\MF\\CHILD0000\\ab\0c"s, false},
+    };
+    const std::string following = "\"FRIENDLYNAME\"=\"Zelkor Wave 16 Port 1 (COM5)\"\r\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = "[HKEY_LOCAL_MACHINE\\" + c.path + "]\r\n" + following;
+        regfile::CommonLine line;
+        std::string name, bytes;
+        const char* next =
+            regfile::ReadCommonLine(text.data(), text.data() + text.size(), line, name, bytes);
+        ASSERT_EQ(next != nullptr, c.taken);
+        if (!c.taken)
+            continue;
+        EXPECT_EQ(line.kind, regfile::CommonLine::key);
+        EXPECT_EQ(std::string(line.text), c.path);
+        EXPECT_EQ(std::string(next), following);
     }
 }
 

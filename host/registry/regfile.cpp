@@ -61,6 +61,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <span>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -73,6 +74,13 @@ constexpr std::string_view kHeader5 = "Windows Registry Editor Version 5.00";
 constexpr std::string_view kHexBreak = "\\\r\n  ";
 constexpr size_t kHexWrapColumn = 77;
 constexpr char kHexDigits[] = "0123456789abcdef";
+// Each byte's two figures and a comma, as the hex form writes it.
+constexpr auto kHexWithComma = [] {
+    std::array<std::array<char, 4>, 256> table{};
+    for (int b = 0; b < 256; ++b)
+        table[b] = {kHexDigits[b >> 4], kHexDigits[b & 15], ',', '\0'};
+    return table;
+}();
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t';
@@ -179,7 +187,7 @@ char* PutQuoted(char* p, const char*& s, const char* end, Quoted what) {
 
 // Writes the hex form of a value (its prefix, the bytes, the line end). `lineLen` is the
 // length of what stands before it on the line.
-void PutHex(Output& out, uint32_t type, const std::vector<uint8_t>& data, size_t lineLen) {
+void PutHex(Output& out, uint32_t type, std::span<const uint8_t> data, size_t lineLen) {
     size_t n = data.size();
     // Room for the prefix, every byte, every line break (a long name breaks after the
     // first byte, then every 25 bytes at least) and the line end.
@@ -201,19 +209,21 @@ void PutHex(Output& out, uint32_t type, const std::vector<uint8_t>& data, size_t
     }
     lineLen += static_cast<size_t>(p - lineStart);
     const uint8_t* bytes = data.data();
-    for (size_t i = 0; i < n; ++i) {
-        uint8_t b = bytes[i];
-        p[0] = kHexDigits[b >> 4];
-        p[1] = kHexDigits[b & 15];
-        p += 2;
-        if (i + 1 == n)
-            break;
-        *p++ = ',';
-        lineLen += 3;
-        if (lineLen >= kHexWrapColumn) {
+    // Every byte but the last as "hh," (the fourth byte of each entry is written over by
+    // the next), the line broken after the comma that reaches the wrap column.
+    for (size_t i = 0; n != 0;) {
+        size_t beforeBreak = lineLen >= kHexWrapColumn ? 1 : (kHexWrapColumn - lineLen + 2) / 3;
+        size_t stop = std::min(n - 1, i + beforeBreak);
+        bool breaks = stop == i + beforeBreak;
+        for (; i < stop; ++i, p += 3)
+            std::memcpy(p, kHexWithComma[bytes[i]].data(), 4);
+        if (breaks) {
             p = Output::Put(p, kHexBreak);
             lineLen = 2;
+            continue;
         }
+        p = Output::Put(p, {kHexWithComma[bytes[n - 1]].data(), 2});
+        break;
     }
     out.Commit(Output::Put(p, kEol));
 }
@@ -341,7 +351,7 @@ class Exporter {
     // Writes a type-1 value's data as "text" and the line end, and commits the line, when
     // it is text: printable bytes and carriage returns, a NUL, then at most one more byte.
     // False, with nothing committed, when it must be written in hex.
-    bool PutText(char* p, const std::vector<uint8_t>& data) {
+    bool PutText(char* p, std::span<const uint8_t> data) {
         const char* s = reinterpret_cast<const char*>(data.data());
         const char* end = s + data.size();
         *p++ = '"';
@@ -430,7 +440,7 @@ class Applier {
   public:
     void Apply(Op& op) {
         if (op.kind == Op::kValue) {
-            AddValue(op.text, op.type, std::move(op.data));
+            AddValue(op.text, op.type, op.data);
             return;
         }
         switch (op.kind) {
@@ -460,9 +470,15 @@ class Applier {
     }
 
     // A value of the current key (none after a key that could not be created).
-    void AddValue(std::string_view name, uint32_t type, std::vector<uint8_t>&& data) {
-        if (current_)
-            pending_.push_back(reg::Value{std::string(name), type, std::move(data)});
+    // `zeros` NUL bytes follow the data (a quoted text's terminator).
+    void AddValue(std::string_view name, uint32_t type, std::span<const uint8_t> data,
+                  size_t zeros = 0) {
+        if (!current_)
+            return;
+        reg::Value& v = pending_.emplace_back(); // built in place: no copy of the data
+        v.name.assign(name);
+        v.type = type;
+        v.data.Assign(data, zeros);
     }
 
     // Sets the values gathered for the current key; called at the end of the file.
@@ -626,13 +642,15 @@ class Parser {
             if (line.kind == CommonLine::value) {
                 if (state_ != kInKey)
                     break; // an error, said by the general parser
-                // Zero-filled: quoted text gets its NUL.
-                std::vector<uint8_t> data(line.data.size() + line.terminated);
-                if (!line.data.empty())
-                    std::memcpy(data.data(), line.data.data(), line.data.size());
-                if (!line.terminated)
-                    FinishStringData(line.type, data);
-                applier_->AddValue(line.text, line.type, std::move(data));
+                std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(line.data.data()),
+                                               line.data.size());
+                if (line.terminated) { // quoted text: its NUL follows
+                    applier_->AddValue(line.text, line.type, bytes, 1);
+                } else { // hex, which string types may change: in a buffer kept line to line
+                    commonData_.assign(bytes.begin(), bytes.end());
+                    FinishStringData(line.type, commonData_);
+                    applier_->AddValue(line.text, line.type, commonData_);
+                }
             } else if (line.kind == CommonLine::key) {
                 applier_->EnterKey(line.text);
                 state_ = kInKey;
@@ -967,6 +985,7 @@ class Parser {
     unsigned unescapedUsed_ = 0;
     std::string commonName_; // the common-line reader's unescaped name and data
     std::string commonBytes_;
+    std::vector<uint8_t> commonData_; // a common line's value data, reused line after line
     size_t pos_ = 0;
     size_t lineStart_ = 0;
     size_t nextLf_ = 0; // the first LF, CR at or after the last line's start (the text's

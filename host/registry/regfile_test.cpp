@@ -60,7 +60,8 @@ std::string Utf16File(const std::u16string& text) {
     return bytes;
 }
 
-const Bytes* ValueOf(std::string_view key, std::string_view name, uint32_t* type = nullptr) {
+const reg::SmallBytes* ValueOf(std::string_view key, std::string_view name,
+                               uint32_t* type = nullptr) {
     const reg::Key* k = reg::Find(key);
     const reg::Value* v = k ? reg::FindValue(*k, name) : nullptr;
     if (v && type)
@@ -300,7 +301,7 @@ TEST_F(RegFileTest, ReadsWinesExportAndWrapsAsWineDoes) {
     EXPECT_EQ(type, 4u);
     EXPECT_EQ(*ValueOf(key, "Qword", &type), (Bytes{1, 2, 3, 4, 5, 6, 7, 8}));
     EXPECT_EQ(type, 11u);
-    const Bytes* big = ValueOf(key, "Big", &type);
+    const reg::SmallBytes* big = ValueOf(key, "Big", &type);
     ASSERT_TRUE(big);
     EXPECT_EQ(type, 3u);
     ASSERT_EQ(big->size(), 300u);
@@ -327,7 +328,7 @@ TEST_F(RegFileTest, ImportsAnEditorsUtf16FileAndExportsItBack) {
     ASSERT_TRUE(result.ok) << result.problems.at(0).ToString();
     const std::string key = "ZTest\\Signs \x80";
     // Each value's bytes read back through the code page as the editor's characters.
-    auto wide = [](const Bytes& bytes) {
+    auto wide = [](const reg::SmallBytes& bytes) {
         std::u32string text;
         for (uint8_t b : bytes)
             text += linvhost::codepage::CharOfByte(b);
@@ -345,7 +346,7 @@ TEST_F(RegFileTest, ImportsAnEditorsUtf16FileAndExportsItBack) {
     };
     for (const Expected& e : expected) {
         uint32_t type = 0;
-        const Bytes* data = ValueOf(key, e.name, &type);
+        const reg::SmallBytes* data = ValueOf(key, e.name, &type);
         ASSERT_TRUE(data) << e.name;
         EXPECT_EQ(type, e.type) << e.name;
         EXPECT_TRUE(wide(*data) == e.text) << e.name;
@@ -641,7 +642,7 @@ TEST_F(RegFileTest, ImportMatchesTheRegistryEditors) {
         ASSERT_TRUE(result.ok) << result.problems.at(0).ToString();
         const std::string name = c.lines[0] == '@' ? "" : "v";
         uint32_t type = 99;
-        const Bytes* data = ValueOf("K", name, &type);
+        const reg::SmallBytes* data = ValueOf("K", name, &type);
         ASSERT_TRUE(data);
         EXPECT_EQ(type, c.type);
         EXPECT_EQ(*data, c.data);
@@ -769,6 +770,53 @@ TEST_F(RegFileTest, LargeShapesRoundTripAndExportInPieces) {
     reg::Reset();
     ASSERT_TRUE(regfile::ImportBytes(whole, "again.reg", {.exact = true}).ok);
     EXPECT_EQ(*regfile::ExportText(""), whole);
+}
+
+} // namespace
+
+namespace {
+
+// The hex form of `data` after `name`, wrapped by the rule itself: a break ("\", the line
+// end, two blanks) after a comma that brings the line to column 77 or past, where another
+// byte follows.
+std::string HexLine(const std::string& name, const std::vector<uint8_t>& data) {
+    std::string line = "\"" + name + "\"=hex:";
+    size_t column = line.size();
+    char figures[4];
+    for (size_t i = 0; i < data.size(); ++i) {
+        std::snprintf(figures, sizeof figures, "%02x", data[i]);
+        line += figures;
+        if (i + 1 == data.size())
+            break;
+        line += ',';
+        column += 3;
+        if (column >= 77) {
+            line += "\\\r\n  ";
+            column = 2;
+        }
+    }
+    return line + "\r\n";
+}
+
+// Every length of name from none to past the wrap column, with data of every length up to
+// three wrapped lines: the line breaks fall where the rule puts them.
+TEST_F(RegFileTest, HexDataBreaksAtTheWrapColumnForEveryNameAndLength) {
+    for (size_t nameLength = 1; nameLength <= 80; nameLength += 3) {
+        for (size_t size = 0; size <= 80; ++size) {
+            SCOPED_TRACE(testing::Message()
+                         << "name of " << nameLength << ", " << size << " bytes");
+            reg::Reset();
+            const std::string name(nameLength, 'n');
+            std::vector<uint8_t> data(size);
+            for (size_t i = 0; i < size; ++i)
+                data[i] = static_cast<uint8_t>(i * 37 + 5);
+            reg::SetValue(*reg::Create("K"), name, 3, data);
+            std::optional<std::string> text = regfile::ExportText("K");
+            ASSERT_TRUE(text);
+            const std::string expected = "[HKEY_LOCAL_MACHINE\\K]\r\n" + HexLine(name, data);
+            ASSERT_NE(text->find(expected), std::string::npos) << *text;
+        }
+    }
 }
 
 } // namespace

@@ -352,7 +352,32 @@ void SetValue(Key& key, std::string_view name, uint32_t type, std::vector<uint8_
     PutValue(key, Value{std::string(name), type, std::move(data)});
 }
 
+namespace {
+
+// Whether two of `values` have the same name.
+bool NamesRepeat(const std::vector<Value>& values) {
+    for (size_t i = 1; i < values.size(); ++i)
+        for (size_t j = 0; j < i; ++j)
+            if (NamesEqual(values[i].name, values[j].name))
+                return true;
+    return false;
+}
+
+} // namespace
+
 void SetValues(Key& key, std::vector<Value>& values) {
+    size_t count = values.size();
+    if (key.values.empty() && count != 0 && count <= kLinearValues && !NamesRepeat(values)) {
+        // A key without values takes the list as it is (a loader's usual case), with no
+        // value moved; the caller's list gets room for as many for its next key.
+        S().changes += count;
+        key.values.swap(values);
+        if (key.values.capacity() > count)
+            key.values.shrink_to_fit();
+        values.clear();
+        values.reserve(count);
+        return;
+    }
     size_t needed = key.values.size() + values.size();
     if (needed > key.values.capacity()) // at least doubling: a key set in many small batches
         key.values.reserve(std::max(needed, 2 * key.values.capacity()));

@@ -403,4 +403,60 @@ TEST_F(StoreTest, ClosedHandleIsRefused) {
     EXPECT_FALSE(reg::Find("K\\Other"));
 }
 
+// A value named `name` holding the text `text` (no terminator: the bytes are what count).
+reg::Value V(const std::string& name, const std::string& text) {
+    return reg::Value{name, 1, reg::SmallBytes(std::vector<uint8_t>(text.begin(), text.end()))};
+}
+
+std::string Listed(const reg::Key& key) {
+    std::string out;
+    for (const reg::Value& v : key.values)
+        out += v.name + "=" + std::string(v.data.begin(), v.data.end()) + ";";
+    return out;
+}
+
+// A batch set on a key with or without values, with or without names that repeat (in any
+// case), small and past the size where the key indexes its values: the same values in the
+// same order as setting them one by one, each found by name, the change count raised once
+// per value, and the batch left empty with its room.
+TEST_F(StoreTest, SetValuesSetsABatchAsOneByOneWould) {
+    std::vector<reg::Value> many;
+    for (int i = 0; i < 20; ++i)
+        many.push_back(V("v" + std::to_string(i), std::to_string(i)));
+    const struct {
+        const char* name;
+        std::vector<reg::Value> before, batch;
+    } cases[] = {
+        {"empty key, distinct names", {}, {V("a", "1"), V("B", "2"), V("c", "3")}},
+        {"empty key, a name repeated", {}, {V("a", "1"), V("b", "2"), V("A", "3")}},
+        {"key with values", {V("b", "0"), V("z", "9")}, {V("a", "1"), V("B", "2")}},
+        {"empty key, many values", {}, many},
+        {"one value", {}, {V("", "default")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reg::Reset();
+        reg::Key& expected = *reg::Create("Expected");
+        reg::Key& key = *reg::Create("Batch");
+        for (const reg::Value& v : c.before) {
+            reg::SetValue(expected, v.name, v.type, {v.data.begin(), v.data.end()});
+            reg::SetValue(key, v.name, v.type, {v.data.begin(), v.data.end()});
+        }
+        for (const reg::Value& v : c.batch)
+            reg::SetValue(expected, v.name, v.type, {v.data.begin(), v.data.end()});
+        std::vector<reg::Value> batch = c.batch;
+        uint64_t changes = reg::ChangeCount();
+        reg::SetValues(key, batch);
+        EXPECT_EQ(reg::ChangeCount() - changes, c.batch.size());
+        EXPECT_EQ(Listed(key), Listed(expected));
+        for (const reg::Value& v : expected.values) {
+            const reg::Value* found = reg::FindValue(key, v.name);
+            ASSERT_TRUE(found) << v.name;
+            EXPECT_EQ(found->data, v.data);
+        }
+        EXPECT_TRUE(batch.empty());
+        EXPECT_GE(batch.capacity(), c.batch.size());
+    }
+}
+
 } // namespace

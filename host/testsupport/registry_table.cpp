@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <span>
 
 namespace testutil {
 namespace {
@@ -20,7 +21,7 @@ std::string Escaped(const std::string& name) {
     return out;
 }
 
-bool Printable(const std::vector<uint8_t>& data) {
+bool Printable(std::span<const uint8_t> data) {
     if (data.empty() || data.back() != 0)
         return false;
     for (size_t i = 0; i + 1 < data.size(); ++i)

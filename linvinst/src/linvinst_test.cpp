@@ -39,7 +39,7 @@ std::optional<std::vector<uint8_t>> Bytes(const std::string& path, const char* n
     const reg::Value* v = key ? reg::FindValue(*key, name) : nullptr;
     if (!v)
         return std::nullopt;
-    return v->data;
+    return std::vector<uint8_t>(v->data.begin(), v->data.end());
 }
 
 void SetText(const std::string& path, const char* name, const std::string& text) {

@@ -3,6 +3,8 @@
 // tests; the libraries only use registry.h.
 #pragma once
 
+#include "linvhost/smallbytes.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -15,7 +17,7 @@ namespace linvhost::reg {
 struct Value {
     std::string name; // "" is the key's default value
     uint32_t type = 0;
-    std::vector<uint8_t> data;
+    SmallBytes data; // inline while short
 };
 
 // The search index of a key with many subkeys (see Key::subkeyIndex).
@@ -89,7 +91,8 @@ void WriteString(Key& key, std::string_view name, std::string_view text);
 void WriteString(std::string_view path, std::string_view name, std::string_view text);
 void SetValue(Key& key, std::string_view name, uint32_t type, std::vector<uint8_t> data);
 // Sets each of `values` in order, as SetValue would, growing the key's list once; leaves
-// `values` empty (its room kept, so that a loader can reuse it key after key).
+// `values` empty with room for as many as it held, so that a loader can reuse it key after
+// key. A key without values takes the list itself when its names differ.
 void SetValues(Key& key, std::vector<Value>& values);
 bool DeleteValue(Key& key, std::string_view name);
 
