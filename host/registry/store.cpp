@@ -31,6 +31,14 @@ State& S() {
     return state;
 }
 
+// Forgets a key's subkey index (built again after as many searches); its value index stays.
+void DropSubkeyIndex(Key& key) {
+    if (key.indexes) {
+        key.indexes->subkeys = {};
+        key.indexes->subkeyBisections = 0;
+    }
+}
+
 // Marks a removed key and everything below it deleted (handles to them stop working) and
 // releases them, without recursion: a path may be thousands of keys deep. Keys that a
 // handle still holds stay allocated, empty, until it is closed.
@@ -45,7 +53,7 @@ void ReleaseTree(std::shared_ptr<Key> top) {
         for (auto& sub : key->subkeys)
             pending.push_back(std::move(sub));
         key->subkeys.clear();
-        key->subkeyIndex.reset();
+        DropSubkeyIndex(*key);
     }
 }
 
@@ -67,35 +75,47 @@ template <class Visit> bool ForEachName(std::string_view path, Visit&& visit) {
     return true;
 }
 
-// ---- The value index of a key (see Key::valueIndex).
+// ---- The search indexes of a key (see Key::indexes).
+
+KeyIndexes& IndexesOf(const Key& key) {
+    if (!key.indexes)
+        key.indexes = std::make_unique<KeyIndexes>();
+    return *key.indexes;
+}
+
+const std::vector<uint32_t>* ValueTable(const Key& key) {
+    return key.indexes && !key.indexes->values.empty() ? &key.indexes->values : nullptr;
+}
 
 // Keys with at most this many values are searched linearly; a table pays off above it.
 constexpr size_t kLinearValues = 8;
 
 // Rebuilds the table for the key's values, or none for a small key.
 void RebuildIndex(Key& key) {
-    key.valueIndex.clear();
     if (key.values.size() > kLinearValues)
-        BuildNameIndex(key.valueIndex, key.values.size(),
+        BuildNameIndex(IndexesOf(key).values, key.values.size(),
                        [&](size_t i) -> std::string_view { return key.values[i].name; });
+    else if (key.indexes)
+        key.indexes->values.clear();
 }
 
 // Position of the named value in key.values, or npos.
 size_t ValuePosition(const Key& key, std::string_view name) {
-    if (key.valueIndex.empty()) {
+    const std::vector<uint32_t>* table = ValueTable(key);
+    if (!table) {
         for (size_t i = 0; i < key.values.size(); ++i) // the lengths first: most differ
             if (key.values[i].name.size() == name.size() && NamesEqual(key.values[i].name, name))
                 return i;
         return std::string_view::npos;
     }
-    return FindInNameIndex(key.valueIndex, name,
+    return FindInNameIndex(*table, name,
                            [&](size_t i) -> std::string_view { return key.values[i].name; });
 }
 
 // ---- Subkeys
 
 // Keys with at most this many subkeys are always searched by bisection; above it through
-// the index (see Key::subkeyIndex) once the key has been searched one time for every
+// the index (see KeyIndexes) once the key has been searched one time for every
 // kSubkeysPerSearch subkeys: building the table costs about as much as that many
 // bisections, and a key searched once or twice is not worth it.
 constexpr size_t kBisectedSubkeys = 16;
@@ -137,15 +157,14 @@ Owner FindEntry(const Key& key, std::string_view name) {
         NamesEqual(key.subkeys[s.enumIndex]->name, name))
         return &key.subkeys[s.enumIndex]; // names are unique among siblings
     if (key.subkeys.size() > kBisectedSubkeys) {
-        if (!key.subkeyIndex)
-            key.subkeyIndex = std::make_unique<SubkeyIndex>();
-        SubkeyIndex& index = *key.subkeyIndex;
-        if (index.table.empty() && ++index.bisections > key.subkeys.size() / kSubkeysPerSearch)
-            BuildNameIndex(index.table, key.subkeys.size(),
+        KeyIndexes& index = IndexesOf(key);
+        if (index.subkeys.empty() &&
+            ++index.subkeyBisections > key.subkeys.size() / kSubkeysPerSearch)
+            BuildNameIndex(index.subkeys, key.subkeys.size(),
                            [&](size_t i) { return SubkeyName(key, i); });
-        if (!index.table.empty()) {
+        if (!index.subkeys.empty()) {
             size_t at =
-                FindInNameIndex(index.table, name, [&](size_t i) { return SubkeyName(key, i); });
+                FindInNameIndex(index.subkeys, name, [&](size_t i) { return SubkeyName(key, i); });
             return at == std::string_view::npos ? nullptr : &key.subkeys[at];
         }
     }
@@ -158,11 +177,11 @@ Owner FindEntry(const Key& key, std::string_view name) {
 // Keeps the subkey index up to date with a subkey just inserted at `position`; a table
 // without room is dropped, to be built larger after as many searches again.
 void IndexInsertedSubkey(Key& key, size_t position) {
-    if (!key.subkeyIndex || key.subkeyIndex->table.empty())
+    if (!key.indexes || key.indexes->subkeys.empty())
         return;
-    std::vector<uint32_t>& table = key.subkeyIndex->table;
+    std::vector<uint32_t>& table = key.indexes->subkeys;
     if (!NameIndexHasRoom(table, key.subkeys.size())) {
-        key.subkeyIndex.reset();
+        DropSubkeyIndex(key);
         return;
     }
     if (position + 1 < key.subkeys.size())
@@ -280,7 +299,7 @@ bool DeleteTree(std::string_view path) {
     auto it = LowerBound(*parent, key->name);
     std::shared_ptr<Key> removed = std::move(*it);
     parent->subkeys.erase(it);
-    parent->subkeyIndex.reset(); // positions moved: built again after as many searches
+    DropSubkeyIndex(*parent); // positions moved: built again after as many searches
     ReleaseTree(std::move(removed));
     ++S().changes;
     return true;
@@ -340,8 +359,9 @@ void PutValue(Key& key, Value&& value) {
         return;
     }
     key.values.push_back(std::move(value));
-    if (key.values.size() > kLinearValues && NameIndexHasRoom(key.valueIndex, key.values.size()))
-        AddToNameIndex(key.valueIndex, key.values.back().name, key.values.size() - 1);
+    if (key.values.size() > kLinearValues && key.indexes &&
+        NameIndexHasRoom(key.indexes->values, key.values.size()))
+        AddToNameIndex(key.indexes->values, key.values.back().name, key.values.size() - 1);
     else if (key.values.size() > kLinearValues)
         RebuildIndex(key); // doubles the table: amortised constant time per value
 }
@@ -392,7 +412,7 @@ bool DeleteValue(Key& key, std::string_view name) {
         return false;
     key.values.erase(key.values.begin() + static_cast<std::ptrdiff_t>(at));
     // The positions after it moved: rebuild the table (linear, as the erase itself is).
-    if (!key.valueIndex.empty())
+    if (ValueTable(key))
         RebuildIndex(key);
     ++S().changes;
     return true;

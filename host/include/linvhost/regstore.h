@@ -20,31 +20,32 @@ struct Value {
     SmallBytes data; // inline while short
 };
 
-// The search index of a key with many subkeys (see Key::subkeyIndex).
-struct SubkeyIndex {
-    uint32_t bisections = 0;     // searches made before the table was built
-    std::vector<uint32_t> table; // as Key::valueIndex, of positions in `subkeys`; or empty
+// The search indexes of a key with many values or many subkeys (see Key::indexes).
+struct KeyIndexes {
+    // Finds a value by name in constant time once a key holds many values (the serial
+    // device map holds one per port): an open-addressing table of positions in `values`
+    // plus one, keyed by the case-folded name; empty while a linear search is quicker.
+    std::vector<uint32_t> values;
+    // Finds a subkey by name in constant time once a key holding many subkeys is searched
+    // often (the driver keys of a class): the table is built after as many searches by
+    // bisection as the key has subkeys / 16, kept up to date as subkeys are created,
+    // dropped when one is removed.
+    uint32_t subkeyBisections = 0; // searches made before the table was built
+    std::vector<uint32_t> subkeys; // as `values`, of positions in Key::subkeys; or empty
 };
 
 // A key. Read `values` and `subkeys` freely; change them only through the functions
 // below (SetValue, DeleteValue, CreateChild, Create, DeleteTree), which keep the order and
-// the name index.
+// the name indexes.
 struct Key {
     std::string name;          // spelling as first written
     Key* parent = nullptr;     // null for the root
     bool deleted = false;      // set when the key was removed while a handle held it
     std::vector<Value> values; // in the order they were first written
     std::vector<std::shared_ptr<Key>> subkeys; // case-insensitive alphabetical order
-    // Finds a value by name in constant time once a key holds many values (the serial
-    // device map holds one per port): an open-addressing table of positions in `values`
-    // plus one, keyed by the case-folded name; empty while a linear search is quicker.
-    std::vector<uint32_t> valueIndex;
-    // Finds a subkey by name in constant time once a key holding many subkeys is searched
-    // often (the driver keys of a class): made by the first search of such a key, its
-    // table built after as many searches by bisection as the key has subkeys / 16, kept up
-    // to date as subkeys are created, dropped when one is removed. Held apart, so that the
-    // many keys without one stay small.
-    mutable std::unique_ptr<SubkeyIndex> subkeyIndex;
+    // The key's search indexes, held apart so that the many keys without one (most keys
+    // hold a few values and subkeys) take a pointer only.
+    mutable std::unique_ptr<KeyIndexes> indexes;
 };
 
 // ASCII case-insensitive comparison of names, as the registry compares them.
