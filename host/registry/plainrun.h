@@ -46,9 +46,13 @@ inline uint64_t NonPlainMask(uint64_t x) {
     return ControlOrMask(x, '\\', '"') | above;
 }
 
+// Eight bytes with the one at `p` lowest, whatever the processor's byte order: the masks
+// above find the first byte marked by its lowest set bit.
 inline uint64_t Load8(const char* p) {
     uint64_t x;
     std::memcpy(&x, p, sizeof x);
+    if constexpr (std::endian::native == std::endian::big)
+        x = __builtin_bswap64(x);
     return x;
 }
 
