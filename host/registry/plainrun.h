@@ -97,9 +97,8 @@ inline const char* PlainRunEnd(const char* s, const char* end) {
 inline void CopyPlainRun(char*& p, const char*& s, const char* end) {
     const char* const start = s;
     for (; end - s >= 8; s += 8, p += 8) {
-        uint64_t x = Load8(s);
-        std::memcpy(p, &x, sizeof x);
-        if (uint64_t m = NonPlainMask(x)) {
+        std::memcpy(p, s, 8);
+        if (uint64_t m = NonPlainMask(Load8(s))) {
             size_t run = static_cast<size_t>(std::countr_zero(m)) / 8;
             s += run;
             p += run;
@@ -110,9 +109,8 @@ inline void CopyPlainRun(char*& p, const char*& s, const char* end) {
         return;
     if (end - start >= 8) { // the last eight bytes, written again over their first ones
         size_t back = 8 - static_cast<size_t>(end - s);
-        uint64_t x = Load8(end - 8);
-        std::memcpy(p - back, &x, sizeof x);
-        uint64_t m = NonPlainMask(x);
+        std::memcpy(p - back, end - 8, 8);
+        uint64_t m = NonPlainMask(Load8(end - 8));
         size_t run = (m ? static_cast<size_t>(std::countr_zero(m)) / 8 : 8) - back;
         s += run;
         p += run;
