@@ -142,4 +142,14 @@ TEST_F(Utf8TextTest, TextTheRegistryCannotHoldIsRefusedWhereItIsWritten) {
     }
 }
 
+TEST_F(Utf8TextTest, ARefusalNamesTheRegistrysTextInUtf8) {
+    const std::string file = Write("site.yaml", "adapters:\n  - model: ZelkorHubZ4\n"
+                                                "    address: 10.0.0.20\n    ports:\n"
+                                                "      - {port: 1, name: COM1}\n");
+    const Result r = RunLinvane("site plan '" + file + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "linvane: " + file + ":5:25: COM1 is held by " + kCafe +
+                         " (Enum\\BIOS\\*PNP0501\\0D), which the file does not rename away\n");
+}
+
 } // namespace
