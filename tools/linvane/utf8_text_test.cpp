@@ -43,16 +43,21 @@ class Utf8TextTest : public linvane::testing::ScratchFolderTest {
 
 TEST_F(Utf8TextTest, EveryOutputShowsTheRegistrysTextAsUtf8) {
     struct Row {
-        const char* args;
+        std::string args;
         int status;
         const char* pointer; // of a JSON output: where the text is ("" for a text output)
     };
+    const std::string rename =
+        Write("rename.yaml", "adapters:\n  - model: ZelkorHubZ4\n    address: 10.0.0.20\n"
+                             "    description: Rack\n");
     const Row rows[] = {
         {"list", 0, ""},
         {"list --json", 0, "/adapters/0/displayName"},
         {"doctor", 1, ""},
         {"doctor --json", 1, "/0/summary"},
         {"site export", 0, ""},
+        {"site plan '" + rename + "'", 3, ""},
+        {"site plan --json '" + rename + "'", 3, "/changes/0/from"},
         {"reg show 'Enum\\Root\\ZelkorLinvane\\0000'", 0, ""},
         {"reg show 'Enum\\BIOS'", 0, ""},
     };
