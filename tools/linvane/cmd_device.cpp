@@ -5,6 +5,7 @@
 #include "device_actions.h"
 #include "interrupt.h"
 #include "inventory.h"
+#include "printed_text.h"
 
 #include "linvhost/devices.h"
 #include "linvhost/devinst.h"
@@ -81,10 +82,12 @@ int RunInstall(Context& ctx, const InstallArgs& a) {
     }
 
     if (auto survey = SurveyAdapterAt(path)) { // the adapter is its only one
-        if (a.json)
-            std::cout << ToJson(*survey, survey->adapters[0]).dump(2) << "\n";
-        else
-            Print(*survey, survey->adapters[0], std::cout);
+        if (a.json) {
+            std::cout << JsonText(ToJson(*survey, survey->adapters[0])) << "\n";
+        } else {
+            Utf8Stream out(std::cout);
+            Print(*survey, survey->adapters[0], out);
+        }
     }
     return kExitOk;
 }
@@ -97,7 +100,7 @@ int RunRemove(Context& ctx, const std::string& arg) {
     }
     if (!RemoveAdapter(ctx, *path))
         return kExitSystemError;
-    std::cout << "removed " << *path << "\n";
+    Utf8Stream(std::cout) << "removed " << *path << "\n";
     return kExitOk;
 }
 
@@ -225,10 +228,12 @@ void AddDeviceCommands(CLI::App& app, Context& ctx) {
         ctx.readOnly = true;
         ctx.run = [json] {
             const Survey survey = TakeSurvey();
-            if (*json)
-                std::cout << ToJson(survey).dump(2) << "\n";
-            else
-                Print(survey, std::cout);
+            if (*json) {
+                std::cout << JsonText(ToJson(survey)) << "\n";
+            } else {
+                Utf8Stream out(std::cout);
+                Print(survey, out);
+            }
             return int(kExitOk);
         };
     });

@@ -5,6 +5,7 @@
 // save, even when findings are left: they stand on their own.
 #include "commands.h"
 #include "doctor.h"
+#include "printed_text.h"
 
 #include <iostream>
 #include <memory>
@@ -24,10 +25,12 @@ int RunDoctor(Context& ctx, const DoctorArgs& a) {
         std::cerr << "linvane: nothing was mended\n";
         return kExitSystemError;
     }
-    if (a.json)
-        std::cout << ToJson(report).dump(2) << "\n";
-    else
-        Print(report, std::cout);
+    if (a.json) {
+        std::cout << JsonText(ToJson(report)) << "\n";
+    } else {
+        Utf8Stream out(std::cout);
+        Print(report, out);
+    }
     constexpr int kExitFound = 1;
     return Unmended(report) == 0 ? kExitOk : kExitFound;
 }

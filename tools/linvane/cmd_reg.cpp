@@ -1,5 +1,6 @@
 // linvane reg: export, import and show the registry, and create its file.
 #include "commands.h"
+#include "printed_text.h"
 
 #include "linvhost/regfile.h"
 #include "linvhost/regstore.h"
@@ -211,8 +212,10 @@ void AddRegCommands(CLI::App& app, Context& ctx) {
             const auto* k = FindOrComplain(path);
             if (!k)
                 return int(kExitSystemError);
-            std::cout << kRootName << (path.empty() ? "" : "\\") << path << "\\\n";
-            ShowTree(*k, 1, std::cout);
+            // Names and text as UTF-8; the bytes of other data as they are, in hex.
+            Utf8Stream out(std::cout);
+            out << kRootName << (path.empty() ? "" : "\\") << path << "\\\n";
+            ShowTree(*k, 1, out);
             return int(kExitOk);
         };
     });

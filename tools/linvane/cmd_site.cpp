@@ -1,6 +1,7 @@
 // linvane site export | plan | apply: a machine's adapters and ports as one site file
 // (site_file.h, docs/site-file.md), and the installation made to match one.
 #include "commands.h"
+#include "printed_text.h"
 #include "site_apply.h"
 #include "site_file.h"
 #include "site_plan.h"
@@ -77,10 +78,12 @@ int RunPlan(Context& ctx, const SiteArgs& a) {
         std::cerr << "linvane: " << error << "\n";
         return kExitSystemError;
     }
-    if (a.json)
-        std::cout << PlanJson(plan).dump(2) << "\n";
-    else
-        PrintPlan(plan, std::cout);
+    if (a.json) {
+        std::cout << JsonText(PlanJson(plan)) << "\n";
+    } else {
+        Utf8Stream out(std::cout);
+        PrintPlan(plan, out);
+    }
     return plan.changes.empty() ? kExitOk : kExitWouldChange;
 }
 
@@ -90,7 +93,8 @@ int RunApply(Context& ctx, const SiteArgs& a) {
     SiteFile site;
     if (!LoadSite(a.file, site))
         return kExitSystemError;
-    return ApplySite(ctx, site, a.prune, std::cout) ? kExitOk : kExitSystemError;
+    Utf8Stream out(std::cout);
+    return ApplySite(ctx, site, a.prune, out) ? kExitOk : kExitSystemError;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "comholders.h"
 #include "line_words.h"
 #include "netaddress.h"
+#include "registry/codepage.h"
 #include "site_tree.h"
 #include "survey.h"
 
@@ -70,6 +71,28 @@ uint32_t Word(const SiteNode& node, const std::string& key, const LineWords& wor
         return *choice;
     throw SiteFault(PosOf(node),
                     "'" + key + "' must be one of " + expected + ", not '" + text + "'");
+}
+
+// How messages name a file's adapter: by its key as the file writes it, else by its model
+// and address.
+std::string AdapterName(const SiteAdapter& a, bool byKey) {
+    if (byKey && a.key)
+        return "adapter " + a.key->value;
+    return "the " + a.model.prefix + " adapter" +
+           (a.address ? " at " + DottedIp(a.address->value) : std::string());
+}
+
+// A text value of the file (UTF-8) as the registry holds it (Windows-1252); a text that
+// is no UTF-8 or holds a character the code page has none for is refused at its place,
+// with the adapter it belongs to named.
+void StoreAsRegistryText(std::optional<SiteValue<std::string>>& text, const std::string& key,
+                         const std::string& adapter) {
+    if (!text)
+        return;
+    std::string bytes, why;
+    if (!linvhost::codepage::TextOfUtf8(text->value, bytes, why))
+        throw SiteFault(text->pos, "the " + key + " of " + adapter + " cannot be stored: " + why);
+    text->value = std::move(bytes);
 }
 
 template <class T> SiteValue<T> At(const SiteNode& node, T value) {
@@ -199,6 +222,8 @@ SiteAdapter ParseAdapter(const SiteNode& node) {
         throw SiteFault(a.pos, "an adapter needs 'model' (see linvane models)");
     if (!a.key && !a.address)
         throw SiteFault(a.pos, "an adapter needs 'key' or 'address' to be found or installed");
+    StoreAsRegistryText(a.description, "description", AdapterName(a, true));
+    StoreAsRegistryText(a.key, "key", AdapterName(a, false));
     if (ports && !ports->IsNull()) {
         if (!ports->IsSequence())
             throw SiteFault(PosOf(*ports), "'ports' must be a sequence of ports");
@@ -245,7 +270,7 @@ bool ParseSiteFile(const std::string& text, const std::string& name, SiteFile& s
                 continue;
             auto [it, fresh] = keys.emplace(FoldedName(a.key->value), a.key->pos);
             if (!fresh)
-                throw SiteFault(a.key->pos, "key " + a.key->value +
+                throw SiteFault(a.key->pos, "key " + linvhost::codepage::Utf8OfText(a.key->value) +
                                                 " is given twice (first at line " +
                                                 std::to_string(it->second.line) + ")");
         }
@@ -264,13 +289,15 @@ std::string WriteSiteFile(const SiteFile& site) {
     out << YAML::BeginMap << YAML::Key << "adapters" << YAML::Value << YAML::BeginSeq;
     auto word = [](const LineWords& words, uint32_t choice) { return WordOfChoice(words, choice); };
     auto yesNo = [](bool b) { return b ? "true" : "false"; };
+    // The registry's text (Windows-1252) as the file's (UTF-8).
+    auto text = [](const std::string& s) { return linvhost::codepage::Utf8OfText(s); };
     for (const SiteAdapter& a : site.adapters) {
         out << YAML::BeginMap;
         out << YAML::Key << "model" << YAML::Value << a.model.prefix;
         if (a.key)
-            out << YAML::Key << "key" << YAML::Value << a.key->value;
+            out << YAML::Key << "key" << YAML::Value << text(a.key->value);
         if (a.description)
-            out << YAML::Key << "description" << YAML::Value << a.description->value;
+            out << YAML::Key << "description" << YAML::Value << text(a.description->value);
         if (a.address)
             out << YAML::Key << "address" << YAML::Value << DottedIp(a.address->value);
         if (a.tcpPort)

@@ -23,6 +23,8 @@
 //           open-when-network-down: true|false
 //
 // Every key is optional unless marked; a key left out keeps what the machine has. The file
+// is UTF-8; its text (`key`, `description`) is held here as the registry holds text, in
+// Windows-1252, and a text with a character that code page lacks is refused. The file
 // is parsed whole before anything is planned: any error stops with `file:line:column:` and
 // what was expected there.
 #pragma once

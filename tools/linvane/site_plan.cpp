@@ -1,6 +1,7 @@
 #include "site_plan.h"
 
 #include "line_words.h"
+#include "registry/codepage.h"
 #include "reglayout.h"
 
 #include <functional>
@@ -11,6 +12,8 @@
 namespace linvane {
 
 namespace {
+
+using linvhost::codepage::Utf8OfText;
 
 struct KindInfo {
     ChangeKind kind;
@@ -112,11 +115,12 @@ void CompareAdapter(const SiteAdapter& want, const SiteAdapter* have, SiteChange
     }
 }
 
+// A port as a message names it; messages are UTF-8, the registry's text Windows-1252.
 std::string PortLabel(const SurveyPort& p) {
     std::string label = p.friendlyName.value_or(p.portName);
     if (label.empty())
         label = p.path;
-    return label + " (" + p.path + ")";
+    return Utf8OfText(label + " (" + p.path + ")");
 }
 
 } // namespace
@@ -163,8 +167,10 @@ bool MakeSitePlan(const SiteFile& site, const Survey& survey, const DcbOfPort& d
             continue;
         const SurveyAdapter& s = survey.adapters[it->second];
         if (FoldedName(s.hdIdPrefix) != FoldedName(a.model.prefix)) {
-            error = site.Where(a.key->pos) + ": " + a.key->value + " is a " +
-                    (s.modelName ? s.modelName : s.hdIdPrefix) + ", not a " + a.model.name;
+            error =
+                site.Where(a.key->pos) + ": " +
+                Utf8OfText(a.key->value + " is a " + (s.modelName ? s.modelName : s.hdIdPrefix) +
+                           ", not a " + a.model.name);
             return false;
         }
         found[f] = int(it->second);
@@ -211,8 +217,9 @@ bool MakeSitePlan(const SiteFile& site, const Survey& survey, const DcbOfPort& d
                 const SurveyAdapter& s = survey.adapters[size_t(found[f])];
                 auto it = s.ports.find(p.port - 1);
                 if (it == s.ports.end()) {
-                    error = site.Where(p.pos) + ": " + s.instance + " has no device for port " +
-                            std::to_string(p.port) + " (linvane doctor tells more)";
+                    error = site.Where(p.pos) + ": " + Utf8OfText(s.instance) +
+                            " has no device for port " + std::to_string(p.port) +
+                            " (linvane doctor tells more)";
                     return false;
                 }
                 if (p.com)

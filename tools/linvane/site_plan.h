@@ -63,7 +63,7 @@ struct SiteChange {
     std::string path;     // the adapter's device key ("" for one to install)
     std::string label;    // how output names the adapter
     uint32_t port = 0;    // port number for a port's change, else 0
-    std::string from, to; // old and new value as the file writes them
+    std::string from, to; // old and new value as the file writes them, text in Windows-1252
     uint32_t number = 0;  // the new value of a number, a choice or a switch
     std::string text;     // the new value of a text
 };
@@ -74,8 +74,8 @@ struct SitePlan {
     std::vector<std::string> found;
 };
 
-// Plans `site` against `survey`; false with `error` ("file:line:column: reason") when the
-// file cannot be applied.
+// Plans `site` against `survey`; false with `error` ("file:line:column: reason", UTF-8)
+// when the file cannot be applied.
 bool MakeSitePlan(const SiteFile& site, const Survey& survey, const DcbOfPort& dcbOf, bool prune,
                   SitePlan& plan, std::string& error);
 

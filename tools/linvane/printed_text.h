@@ -1,0 +1,43 @@
+// What the tool prints and writes for people and programs (text, JSON, YAML) is UTF-8,
+// while the registry's names and text are bytes of Windows-1252 (registry/codepage.h). The
+// outputs convert here, each kind of output in one place: a text printout writes to a
+// Utf8Stream, a JSON document is written by JsonText, and the site file's writer converts
+// its text values with codepage::Utf8OfText.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <ostream>
+#include <streambuf>
+#include <string>
+
+namespace linvane {
+
+// A stream that writes what is written to it on to `out`, each byte read as a Windows-1252
+// character and written as UTF-8. ASCII passes unchanged, so messages and registry text
+// can be written to it alike.
+class Utf8Stream : public std::ostream {
+  public:
+    explicit Utf8Stream(std::ostream& out);
+
+  private:
+    class Buffer : public std::streambuf {
+      public:
+        explicit Buffer(std::ostream& out) : out_(out) {}
+
+      protected:
+        int_type overflow(int_type ch) override;
+        std::streamsize xsputn(const char* s, std::streamsize n) override;
+        int sync() override;
+
+      private:
+        std::ostream& out_;
+    };
+    Buffer buffer_;
+};
+
+// A JSON document as UTF-8 text, indented by two spaces: every string and key of `doc` is
+// read as Windows-1252.
+std::string JsonText(const nlohmann::ordered_json& doc);
+
+} // namespace linvane
