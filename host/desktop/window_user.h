@@ -6,6 +6,7 @@
 
 #include "linvhost/user.h"
 
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
@@ -27,6 +28,14 @@ class WindowUser : public User {
     // The session as UI script lines.
     virtual const std::vector<std::string>& Script() const = 0;
 };
+
+// True when the environment names a display for the desktop user: DISPLAY,
+// WAYLAND_DISPLAY, or SDL_VIDEODRIVER (a driver of its own, a test's offscreen one). Without
+// one the display cannot open, and the tool does not load the library to find that out.
+inline bool DisplayInEnvironment() {
+    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") ||
+           std::getenv("SDL_VIDEODRIVER");
+}
 
 // The library's file and its factory: the factory opens the display, every pixel shown
 // `scale` times over, and returns a user that the caller owns and deletes; null, with the

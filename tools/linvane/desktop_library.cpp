@@ -2,17 +2,11 @@
 
 #include "context.h"
 
-#include <cstdlib>
 #include <dlfcn.h>
 
 namespace linvane {
 
 namespace desktop = linvhost::desktop;
-
-bool DisplayWanted(bool windowAsked) {
-    return windowAsked || std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") ||
-           std::getenv("SDL_VIDEODRIVER");
-}
 
 std::unique_ptr<desktop::WindowUser> OpenWindowUser(int scale, std::string& why) {
     // Loaded once and never closed: SDL keeps threads and exit handlers of its own.
@@ -22,7 +16,7 @@ std::unique_ptr<desktop::WindowUser> OpenWindowUser(int scale, std::string& why)
         library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!library) {
             const char* reason = dlerror();
-            why = "cannot load the windows' library: " + std::string(reason ? reason : path);
+            why = "cannot load the desktop library: " + std::string(reason ? reason : path);
             return nullptr;
         }
     }

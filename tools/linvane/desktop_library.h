@@ -11,10 +11,6 @@
 
 namespace linvane {
 
-// True when a command would look for a display: --ui window, or a display (DISPLAY,
-// WAYLAND_DISPLAY, or a driver of its own in SDL_VIDEODRIVER) in the environment.
-bool DisplayWanted(bool windowAsked);
-
 // Loads the desktop library (found as LibraryPath finds the system libraries) and opens
 // the display, every pixel shown `scale` times over. Null, with the reason in `why`, when
 // the library does not load or the display does not open. The library stays loaded for

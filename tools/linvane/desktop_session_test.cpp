@@ -333,7 +333,7 @@ TEST_F(DesktopLibraryTest, AMissingLibraryFallsBackAsADisplayThatDoesNotOpen) {
     int status = -1;
     std::string err = Run("props COM5", status, (dir_ / "bin" / "linvane").string());
     EXPECT_EQ(status, 2);
-    EXPECT_NE(err.find("linvane: cannot load the windows' library: "), std::string::npos) << err;
+    EXPECT_NE(err.find("linvane: cannot load the desktop library: "), std::string::npos) << err;
     EXPECT_NE(err.find("lib/linvane/liblinvdesktop.so"), std::string::npos) << err;
     EXPECT_NE(err.find("; using the terminal\n"), std::string::npos) << err;
     EXPECT_NE(err.find("give --script FILE"), std::string::npos) << err;

@@ -86,7 +86,7 @@ std::unique_ptr<DialogUser> ChooseUser(const UserOptions& options, const std::st
         // Without a display at all the desktop library is not even loaded, and the
         // terminal is the usual place: only a display that was asked for, or that is there
         // and does not open (or a desktop library that does not load), is worth a line.
-        if (DisplayWanted(options.ui.has_value())) {
+        if (options.ui || linvhost::desktop::DisplayInEnvironment()) {
             std::string why;
             desktop = OpenWindowUser(*scale, why);
             if (desktop) // Ctrl-C or SIGTERM ends the windows' session as the terminal's
