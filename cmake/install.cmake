@@ -15,7 +15,7 @@ target_compile_definitions(linvane PRIVATE LINV_VERSION="${PROJECT_VERSION}"
                                            LINV_LIBDIR_FROM_BIN="../${LINV_INSTALL_LIBDIR}")
 target_compile_definitions(linvhost PRIVATE LINV_DATADIR_FROM_BIN="../${LINV_INSTALL_DATADIR}")
 
-set(linv_installed_libraries linvhost linvprop linvinst)
+set(linv_installed_libraries linvhost linvprop linvinst linvdesktop)
 set_target_properties(linvane PROPERTIES INSTALL_RPATH "$ORIGIN/../${LINV_INSTALL_LIBDIR}")
 set_target_properties(${linv_installed_libraries} PROPERTIES INSTALL_RPATH "$ORIGIN")
 

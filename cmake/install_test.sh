@@ -2,8 +2,9 @@
 # Test of the installed tree: installs BUILD into a scratch prefix, moves the prefix, checks
 # the layout and the run paths (relative, with no build or source folder in them), then
 # runs the moved tool with the build and source folders out of reach (an empty file system
-# mounted over each in a private mount namespace): --version, install, list, and a Help
-# button that reads the installed help file.
+# mounted over each in a private mount namespace): --version, install, list, a Help button
+# that reads the installed help file, and a session in windows that loads the installed
+# desktop library (and finds no display there).
 # Usage: install_test.sh BUILD SOURCE VERSION
 set -uo pipefail
 build=$(realpath "$1") source=$(realpath "$2") version=$3
@@ -17,7 +18,8 @@ mv "$scratch/first" "$scratch/moved"
 prefix=$scratch/moved
 
 for file in bin/linvane lib/linvane/liblinvhost.so lib/linvane/liblinvprop.so \
-    lib/linvane/liblinvinst.so share/linvane/zelnet.hlp share/man/man1/linvane.1.gz \
+    lib/linvane/liblinvinst.so lib/linvane/liblinvdesktop.so share/linvane/zelnet.hlp \
+    share/man/man1/linvane.1.gz \
     share/man/man5/linvane-ui-script.5.gz share/man/man5/linvane-site.5.gz \
     share/bash-completion/completions/linvane share/doc/linvane/README.md \
     share/doc/linvane/ui-script.md share/doc/linvane/site-file.md; do
@@ -27,7 +29,8 @@ done
 
 # file | its run path
 for row in "bin/linvane|\$ORIGIN/../lib/linvane" "lib/linvane/liblinvhost.so|\$ORIGIN" \
-    "lib/linvane/liblinvprop.so|\$ORIGIN" "lib/linvane/liblinvinst.so|\$ORIGIN"; do
+    "lib/linvane/liblinvprop.so|\$ORIGIN" "lib/linvane/liblinvinst.so|\$ORIGIN" \
+    "lib/linvane/liblinvdesktop.so|\$ORIGIN"; do
     file=${row%%|*} expected=${row#*|}
     runpath=$(readelf -d "$prefix/$file" | sed -n 's/.*(R\(UN\)\{0,1\}PATH).*\[\(.*\)\]$/\2/p')
     [ "$runpath" = "$expected" ] || fail "$file: run path '$runpath', expected '$expected'"
@@ -44,6 +47,7 @@ export LINVANE_REGISTRY=$2/r.reg
 "$linvane" install ZelkorHubZ4 --ip 10.0.0.20 >/dev/null || echo "install failed"
 "$linvane" list
 printf 'click 1306\ncancel\n' | "$linvane" props COM5 --script -
+DISPLAY=:1987 "$linvane" props COM5 --ui window </dev/null
 RUN
 runner=(env -i PATH=/usr/bin:/bin HOME="$scratch" bash)
 if unshare -rm true 2>/dev/null; then
@@ -60,7 +64,7 @@ else
 fi
 for expected in "linvane $version" "liblinvprop.so $version LINVPROP" \
     "liblinvinst.so $version LINVINST" "ZelkorLinvane\\0000  Zelkor Hub Z 4  10.0.0.20" "port 4  COM8" \
-    'help "zelnet.hlp" 2000 "Port Settings"'; do
+    'help "zelnet.hlp" 2000 "Port Settings"' "linvane: cannot open the display :1987"; do
     grep -qF -- "$expected" <<<"$out" || fail "the moved tool did not print '$expected'"
 done
 [ $failed -eq 0 ] || echo "$out" >&2

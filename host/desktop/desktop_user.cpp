@@ -65,9 +65,7 @@ draw::Surface Crop(const draw::Surface& picture, const RECT& client) {
 } // namespace
 
 std::unique_ptr<DesktopUser> DesktopUser::Open(int scale, std::string& why, EventSource events) {
-    // SDL_VIDEODRIVER names a driver of its own (a test's offscreen one): no display needed.
-    if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") &&
-        !std::getenv("WAYLAND_DISPLAY")) {
+    if (!DisplayInEnvironment()) {
         why = "no display: DISPLAY and WAYLAND_DISPLAY are unset";
         return nullptr;
     }

@@ -7,8 +7,8 @@
 #pragma once
 
 #include "linvhost/surface.h"
-#include "linvhost/user.h"
 #include "tui/keys.h"
+#include "window_user.h"
 
 #include <SDL.h>
 
@@ -24,11 +24,8 @@ namespace linvhost::desktop {
 // Where the events come from: the display's queue (SDL_WaitEvent), or a test's own.
 // Returns false when there are no more.
 using EventSource = std::function<bool(SDL_Event&)>;
-// Asked between events and while waiting for one: true ends the wait as the windows
-// closing does (an interrupt of the program).
-using StopCheck = std::function<bool()>;
 
-class DesktopUser : public User {
+class DesktopUser : public WindowUser {
   public:
     // Opens the display, every pixel shown `scale` times over. Null, with the reason in
     // `why` ("no display: DISPLAY and WAYLAND_DISPLAY are unset", or SDL's), when it
@@ -45,12 +42,12 @@ class DesktopUser : public User {
     bool Failed() const override { return failed_; }
     // Ends the session when `stop` says so: the wait for the display looks at it at least
     // every kStopCheckMs, and the dialogs then end as if the windows were closed.
-    void StopWhen(StopCheck stop) { stop_ = std::move(stop); }
+    void StopWhen(StopCheck stop) override { stop_ = std::move(stop); }
     static constexpr int kStopCheckMs = 100;
 
     // Closes every window. The error of the run ("the windows were closed"), if any.
-    std::optional<std::string> Finish();
-    const std::vector<std::string>& Script() const { return keyboard_.Script(); }
+    std::optional<std::string> Finish() override;
+    const std::vector<std::string>& Script() const override { return keyboard_.Script(); }
 
     // The window on top (the one that takes input), as the display knows it: its id and
     // its pixels as shown; 0 and an empty surface when none is open.

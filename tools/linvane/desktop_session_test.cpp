@@ -270,4 +270,74 @@ TEST_F(NoDisplayTest, PropsFallsBackAsBefore) {
     EXPECT_NE(r.err.find("give --script FILE"), std::string::npos) << r.err;
 }
 
+// The desktop library (liblinvdesktop.so, and SDL2 with it) enters the program only when
+// a command opens windows: the loader's own account (LD_DEBUG=files) of every file it
+// maps shows which commands load it, with a display set for all of them.
+class DesktopLibraryTest : public linvane::testing::ScratchFolderTest {
+  protected:
+    // `linvane ARGS` run by `program` with DISPLAY set to an address where no X server
+    // answers: its standard error, the loader's lines included, and its exit status.
+    std::string Run(const std::string& args, int& status,
+                    const std::string& program = std::string(LINV_BIN_DIR) + "/linvane") {
+        fs::path err = dir_ / "stderr.txt";
+        CommandOutput("DISPLAY=:987 LD_DEBUG=files '" + program + "' --registry '" +
+                          registry_.string() + "' " + args + " </dev/null 2>'" + err.string() +
+                          "' >/dev/null",
+                      &status);
+        return ReadFile(err);
+    }
+};
+
+TEST_F(DesktopLibraryTest, OnlyACommandThatOpensWindowsLoadsIt) {
+    int status = -1;
+    ASSERT_EQ(RunLinvane("install zelkorhubz4 --ip 10.0.0.20").status, 0);
+    const std::string script = (dir_ / "cancel.ui").string();
+    std::ofstream(script) << "cancel\n";
+    struct Case {
+        const char* args;
+        bool loads;
+    } cases[] = {
+        {"--version", false},
+        {"reg export", false},
+        {"list", false},
+        {"comm set COM5 --baud 19200", false},
+        {"props COM5 --ui terminal", false},
+        {"props COM5 --script ", false},
+        {"props COM5", true},
+        {"props COM5 --ui window", true},
+    };
+    for (const Case& c : cases) {
+        std::string args = c.args;
+        if (args.ends_with("--script "))
+            args += "'" + script + "'";
+        SCOPED_TRACE(args);
+        std::string err = Run(args, status);
+        ASSERT_NE(err.find("file="), std::string::npos) << "no loader lines: " << err;
+        EXPECT_EQ(err.find("liblinvdesktop.so") != std::string::npos, c.loads) << err;
+        EXPECT_EQ(err.find("libSDL2") != std::string::npos, c.loads) << err;
+        if (c.loads) { // the library loaded, and the display it was given did not open
+            EXPECT_NE(err.find("linvane: cannot open the display :987"), std::string::npos) << err;
+        }
+    }
+}
+
+// A program whose desktop library is missing says so and goes on as for a display that
+// does not open: the terminal, else (none here) the usage error asking for a script.
+TEST_F(DesktopLibraryTest, AMissingLibraryFallsBackAsADisplayThatDoesNotOpen) {
+    ASSERT_EQ(RunLinvane("install zelkorhubz4 --ip 10.0.0.20").status, 0);
+    // The program with its system libraries beside it, and no desktop library anywhere.
+    fs::create_directory(dir_ / "bin");
+    fs::copy_file(fs::path(LINV_BIN_DIR) / "linvane", dir_ / "bin" / "linvane");
+    for (const char* file : {"liblinvprop.so", "liblinvinst.so"})
+        fs::create_symlink(fs::path(LINV_BIN_DIR) / file, dir_ / "bin" / file);
+    int status = -1;
+    std::string err = Run("props COM5", status, (dir_ / "bin" / "linvane").string());
+    EXPECT_EQ(status, 2);
+    EXPECT_NE(err.find("linvane: cannot load the desktop library: "), std::string::npos) << err;
+    EXPECT_NE(err.find("lib/linvane/liblinvdesktop.so"), std::string::npos) << err;
+    EXPECT_NE(err.find("; using the terminal\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("give --script FILE"), std::string::npos) << err;
+    EXPECT_EQ(err.find("libSDL2"), std::string::npos) << err;
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include "script.h"
 
 #include "context.h"
+#include "desktop_library.h"
 #include "interrupt.h"
 
 #include <cstdlib>
@@ -75,21 +76,24 @@ std::unique_ptr<DialogUser> ChooseUser(const UserOptions& options, const std::st
                                        const std::string& builtIn, bool preferBuiltIn,
                                        std::ostream& transcript, int& status) {
     auto user = std::make_unique<DialogUser>();
-    std::unique_ptr<linvhost::desktop::DesktopUser> desktop;
+    std::unique_ptr<linvhost::desktop::WindowUser> desktop;
     if (!options.script && !preferBuiltIn && options.ui != "terminal") {
         std::optional<int> scale = options.scale;
         if (!scale)
             scale = ScaleFromEnvironment(status);
         if (!scale)
             return nullptr;
-        std::string why;
-        desktop = linvhost::desktop::DesktopUser::Open(*scale, why);
-        if (desktop) // Ctrl-C or SIGTERM ends the windows' session as it ends the terminal's
-            desktop->StopWhen([] { return InterruptSignal() != 0; });
-        // Without a display at all the terminal is the usual place: only a display that
-        // was asked for, or that is there and does not open, is worth a line.
-        if (!desktop && (options.ui || std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")))
-            std::cerr << "linvane: " << why << "; using the terminal\n";
+        // Without a display at all the desktop library is not even loaded, and the
+        // terminal is the usual place: only a display that was asked for, or that is there
+        // and does not open (or a desktop library that does not load), is worth a line.
+        if (options.ui || linvhost::desktop::DisplayInEnvironment()) {
+            std::string why;
+            desktop = OpenWindowUser(*scale, why);
+            if (desktop) // Ctrl-C or SIGTERM ends the windows' session as the terminal's
+                desktop->StopWhen([] { return InterruptSignal() != 0; });
+            else if (options.ui || std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"))
+                std::cerr << "linvane: " << why << "; using the terminal\n";
+        }
     }
     const bool useScript =
         options.script || preferBuiltIn || (!desktop && !linvhost::tui::OnTerminal());

@@ -6,7 +6,7 @@
 // usage error for commands that have none.
 #pragma once
 
-#include "desktop/desktop_user.h"
+#include "desktop/window_user.h"
 #include "linvhost/ui.h"
 #include "tui/terminal_user.h"
 
@@ -48,7 +48,7 @@ class DialogUser {
                                                   const std::string&, bool, std::ostream&, int&);
     std::unique_ptr<linvhost::ui::ScriptedUser> script_;
     std::unique_ptr<linvhost::tui::TerminalUser> terminal_;
-    std::unique_ptr<linvhost::desktop::DesktopUser> desktop_;
+    std::unique_ptr<linvhost::desktop::WindowUser> desktop_;
     std::string recordPath_;
     std::ofstream record_;
 };
