@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -25,24 +26,40 @@ bool Have(const std::string& program) {
     return status == 0;
 }
 
-// An X server of the test's own, killed when the test ends.
+// An X server of the test's own, killed when the test ends. The server picks a display
+// number no other server holds (tests run in parallel, and other servers may run on the
+// machine) and says which once it takes connections.
 class Desktop {
   public:
-    Desktop() : display_(":" + std::to_string(100 + ::getpid() % 400)) {
-        CommandOutput("Xvfb " + display_ +
-                      " -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 "
-                      "& echo $! > /tmp/linvane-xvfb" +
-                      display_.substr(1));
-        for (int i = 0; i < 100 && !Ready(); ++i)
+    Desktop() {
+        char dir[] = "/tmp/linvane-xvfb-XXXXXX";
+        if (!::mkdtemp(dir))
+            return;
+        dir_ = dir;
+        CommandOutput("Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp >'" +
+                      (dir_ / "display").string() + "' 2>/dev/null & echo $! >'" +
+                      (dir_ / "pid").string() + "'");
+        for (int i = 0; i < 200 && display_.empty(); ++i) {
+            std::string number = ReadFile(dir_ / "display");
+            if (!number.empty() && number.back() == '\n')
+                display_ = ":" + Trim(number);
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        for (int i = 0; i < 100 && !display_.empty() && !Ready(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     ~Desktop() {
-        CommandOutput("kill $(cat /tmp/linvane-xvfb" + display_.substr(1) +
-                      ") 2>/dev/null; rm -f /tmp/linvane-xvfb" + display_.substr(1));
+        if (dir_.empty())
+            return;
+        CommandOutput("kill $(cat '" + (dir_ / "pid").string() + "') 2>/dev/null");
+        fs::remove_all(dir_);
     }
     Desktop(const Desktop&) = delete;
     Desktop& operator=(const Desktop&) = delete;
     bool Ready() const {
+        if (display_.empty())
+            return false;
         int status = -1;
         CommandOutput(Env() + "xdotool getmouselocation >/dev/null 2>&1", &status);
         return status == 0;
@@ -83,6 +100,7 @@ class Desktop {
             s.pop_back();
         return s;
     }
+    fs::path dir_;
     std::string display_;
 };
 
