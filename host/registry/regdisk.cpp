@@ -349,6 +349,31 @@ std::string MissingFileError(const std::string& path) {
 
 } // namespace
 
+bool ReadRegistryText(const std::string& path, std::string& bytes) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    // Read whole, with one spare byte so that a file that grew is read to its end.
+    bytes.resize(ok ? static_cast<size_t>(st.st_size) + 1 : 0);
+    size_t used = 0;
+    while (ok) {
+        if (used == bytes.size())
+            bytes.resize(2 * bytes.size());
+        ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n >= 0;
+        if (n <= 0)
+            break;
+        used += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    bytes.resize(ok ? used : 0);
+    return ok;
+}
+
 std::string LockHolder(const std::string& lockPath) {
     std::string text;
     if (int fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
