@@ -49,6 +49,7 @@
 #include "linvhost/regstore.h"
 #include "linvhost/testhooks/regfile.h"
 #include "linvhost/types.h"
+#include "nameindex.h"
 #include "plainrun.h"
 #include "regsyntax.h"
 
@@ -228,15 +229,16 @@ void PutHex(Output& out, uint32_t type, std::span<const uint8_t> data, size_t li
     out.Commit(Output::Put(p, kEol));
 }
 
-// Writes a type-1 value's data as "text" and the line end, and commits the line, when
-// it is text: printable bytes and carriage returns, a NUL, then at most one more byte.
-// False, with nothing committed, when it must be written in hex.
-bool PutText(Output& out, char* p, std::span<const uint8_t> data) {
+// Writes a type-1 value's data, `data` and then `zeros` NUL bytes, as "text" and the line
+// end, and commits the line, when it is text: printable bytes and carriage returns, a NUL,
+// then at most one more byte. False, with nothing committed, when it must be written in hex.
+bool PutText(Output& out, char* p, std::span<const uint8_t> data, size_t zeros) {
     const char* s = reinterpret_cast<const char*>(data.data());
     const char* end = s + data.size();
     *p++ = '"';
     p = PutQuoted(p, s, end, Quoted::text);
-    if (s == end || *s != '\0' || end - s > 2)
+    size_t after = static_cast<size_t>(end - s) + zeros; // the bytes after the text
+    if (after == 0 || after > 2 || (s != end && *s != '\0'))
         return false;
     *p++ = '"';
     out.Commit(Output::Put(p, kEol));
@@ -256,10 +258,10 @@ void PutKeyLine(Output& out, std::string_view path) {
     out.Commit(Output::Put(p, kEol));
 }
 
-// The line (or lines, for wrapped hex data) of a value; false, with nothing committed,
-// when its name cannot be written.
-bool PutValueLine(Output& out, std::string_view name, uint32_t type,
-                  std::span<const uint8_t> data) {
+// The line (or lines, for wrapped hex data) of a value whose data is `data` and then
+// `zeros` NUL bytes; false, with nothing committed, when its name cannot be written.
+bool PutValueLine(Output& out, std::string_view name, uint32_t type, std::span<const uint8_t> data,
+                  size_t zeros = 0) {
     // The name, "=", and the text if any, each escaped at most to twice its length.
     char* p = out.Room(2 * name.size() + 2 * data.size() + 8);
     char* const lineStart = p;
@@ -274,10 +276,16 @@ bool PutValueLine(Output& out, std::string_view name, uint32_t type,
             return false;
         p = Output::Put(p, "\"=");
     }
-    if (type == REG_SZ && PutText(out, p, data))
+    if (type == REG_SZ && PutText(out, p, data, zeros))
         return true;
     out.Commit(p);
-    PutHex(out, type, data, static_cast<size_t>(p - lineStart));
+    if (zeros == 0) {
+        PutHex(out, type, data, static_cast<size_t>(p - lineStart));
+    } else {
+        std::vector<uint8_t> whole(data.begin(), data.end());
+        whole.resize(whole.size() + zeros);
+        PutHex(out, type, whole, static_cast<size_t>(p - lineStart));
+    }
     return true;
 }
 
@@ -498,11 +506,10 @@ class WrittenFormCheck {
             }
             if (line_.kind != CommonLine::value)
                 return false;
-            data_.assign(line_.data.begin(), line_.data.end());
-            if (line_.terminated)
-                data_.push_back(0);
             out_.Clear();
-            if (!PutValueLine(out_, line_.text, line_.type, data_))
+            std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(line_.data.data()),
+                                          line_.data.size());
+            if (!PutValueLine(out_, line_.text, line_.type, data, line_.terminated ? 1 : 0))
                 return false;
             // The name as the text spells it, escapes and all: escaping keeps names that
             // differ only in case so, and no others.
@@ -516,26 +523,39 @@ class WrittenFormCheck {
         }
     }
 
-    // Whether no two values of the key have the same name.
+    // Whether no two values of the key have the same name: compared pair by pair in a key
+    // of a few values, looked up in a table of folded names in a larger one.
     bool NamesOnce() {
-        auto less = [](std::string_view a, std::string_view b) {
-            return reg::CompareNames(a, b) < 0;
-        };
-        std::sort(names_.begin(), names_.end(), less);
-        for (size_t i = 1; i < names_.size(); ++i)
-            if (reg::CompareNames(names_[i - 1], names_[i]) == 0)
+        const size_t count = names_.size();
+        if (count <= kFewValues) {
+            for (size_t i = 1; i < count; ++i)
+                for (size_t j = 0; j < i; ++j)
+                    if (reg::NamesEqual(names_[i], names_[j]))
+                        return false;
+            return true;
+        }
+        size_t size = 16;
+        while (size < 2 * count)
+            size *= 2;
+        index_.assign(size, 0);
+        auto nameAt = [this](size_t i) { return names_[i]; };
+        for (size_t i = 0; i < count; ++i) {
+            if (reg::FindInNameIndex(index_, names_[i], nameAt) != std::string_view::npos)
                 return false;
+            reg::AddToNameIndex(index_, names_[i], i);
+        }
         return true;
     }
 
+    static constexpr size_t kFewValues = 8;
     std::string_view text_;
     const char* p_ = text_.data();
     std::string scratch_;
     Output out_;
     CommonLine line_;
     std::string name_, bytes_;
-    std::vector<uint8_t> data_;
     std::vector<std::string_view> names_;
+    reg::NameIndex index_;
     std::string_view previous_;
     size_t keyStart_ = 0, keyEnd_ = 0;
     std::string_view keyLine_;

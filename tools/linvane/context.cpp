@@ -59,10 +59,10 @@ std::optional<int> Context::RunOnText() {
     if (!runOnText || !readOnly || createsRegistry)
         return std::nullopt;
     ResolveRegistryPath();
-    std::string text;
-    if (!linvhost::regdisk::ReadRegistryText(registryPath_, text))
+    linvhost::regdisk::FileBytes bytes;
+    if (!linvhost::regdisk::ReadRegistryText(registryPath_, bytes))
         return std::nullopt;
-    return runOnText(text);
+    return runOnText(bytes.Text());
 }
 
 bool Context::OpenRegistry() {

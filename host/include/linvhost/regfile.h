@@ -117,7 +117,12 @@ bool WriteFileAtomic(
 // lock, nothing created), for a command that may answer from the text as it stands.
 // False when no file is there or it cannot be read whole: a readOnly Open then does what
 // it always does (the default text for a missing file, or the error).
-bool ReadRegistryText(const std::string& path, std::string& bytes);
+struct FileBytes {
+    std::unique_ptr<char[]> data; // not cleared before the file is read into it
+    size_t size = 0;
+    std::string_view Text() const { return {data.get(), size}; }
+};
+bool ReadRegistryText(const std::string& path, FileBytes& bytes);
 
 // A registry file held for one command, in one of three ways:
 // - readWrite: Open takes an exclusive lock on "<path>.lock" and holds it until
