@@ -511,16 +511,24 @@ class WrittenFormCheck {
                                           line_.data.size());
             if (!PutValueLine(out_, line_.text, line_.type, data, line_.terminated ? 1 : 0))
                 return false;
-            // The name as the text spells it, escapes and all: escaping keeps names that
-            // differ only in case so, and no others.
-            size_t escapes = 0;
-            for (char c : line_.text)
-                escapes += c == '\\' || c == '"';
-            names_.push_back(std::string_view(p_ + 1, line_.text.size() + escapes));
+            names_.push_back(SpelledName());
             if (!Take(out_.size()))
                 return false;
             ++count;
         }
+    }
+
+    // The name of the value line at p_ as the text spells it, escapes and all: escaping
+    // keeps names that differ only in case so, and no others. The reader's view is that
+    // spelling unless it had escapes to undo.
+    std::string_view SpelledName() const {
+        std::string_view name = line_.text;
+        if (name.data() >= text_.data() && name.data() < text_.data() + text_.size())
+            return name;
+        size_t escapes = 0;
+        for (char c : name)
+            escapes += c == '\\' || c == '"';
+        return std::string_view(p_ + 1, name.size() + escapes);
     }
 
     // Whether no two values of the key have the same name: compared pair by pair in a key
