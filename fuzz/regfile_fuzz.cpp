@@ -5,7 +5,7 @@
 // input: the same verdict, the same problems at the same lines, the same tree. The export
 // taken from a file's own text, whenever it is taken, must be the export of the tree the
 // file loads into, for the whole registry and for keys below the root; it is tried on the
-// input and on the export of what the input loads into.
+// input, on the input with CR LF line ends and on the export of what the input loads into.
 #include "linvhost/regfile.h"
 #include "linvhost/regstore.h"
 #include "linvhost/testhooks/regfile.h"
@@ -76,6 +76,19 @@ void CheckExportFromText(std::string_view text) {
     }
 }
 
+// The input with CR LF for every line feed that lacks its CR: hand-made or mutated files
+// then come closer to the written form, whose every line ends so.
+std::string WithCrLf(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 16);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r'))
+            out += '\r';
+        out += bytes[i];
+    }
+    return out;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -102,6 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Check(Outcome(bytes, options, true) == Outcome(bytes, options, false));
         }
     CheckExportFromText(bytes);
+    CheckExportFromText(WithCrLf(bytes));
     reg::Reset();
     if (regfile::ImportBytes(bytes, "fuzz.reg", {.replace = true, .exact = true}).ok) {
         std::string written;
