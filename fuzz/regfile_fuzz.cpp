@@ -2,7 +2,10 @@
 // "version 5.00" input. An accepted file must export again, and the export must import
 // to the same text (the importer and the exporter agree on every value they hold). The
 // quicker reader of the writer's own lines and the general parser must agree on every
-// input: the same verdict, the same problems at the same lines, the same tree.
+// input: the same verdict, the same problems at the same lines, the same tree. The export
+// taken from a file's own text, whenever it is taken, must be the export of the tree the
+// file loads into, for the whole registry and for keys below the root; it is tried on the
+// input, on the input with CR LF line ends and on the export of what the input loads into.
 #include "linvhost/regfile.h"
 #include "linvhost/regstore.h"
 #include "linvhost/testhooks/regfile.h"
@@ -10,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -34,6 +38,55 @@ std::string Outcome(std::string_view bytes, const regfile::ImportOptions& option
     if (regfile::ExportTo("", text) != regfile::ExportStatus::ok)
         text = "unwritable";
     return out + text;
+}
+
+// The keys worth exporting alone from the store: the root, the first and the last key
+// below it, and the first key below that.
+std::vector<std::string> SomeKeys() {
+    std::vector<std::string> keys{""};
+    const reg::Key& root = reg::Root();
+    if (!root.subkeys.empty()) {
+        const reg::Key& first = *root.subkeys.front();
+        keys.push_back(reg::PathOf(first));
+        keys.push_back(reg::PathOf(*root.subkeys.back()));
+        if (!first.subkeys.empty())
+            keys.push_back(reg::PathOf(*first.subkeys.front()));
+    }
+    return keys;
+}
+
+// Checks the export taken from `text` against the store's export, for each key of the
+// tree that `text` loads into (and one it lacks).
+void CheckExportFromText(std::string_view text) {
+    reg::Reset();
+    const bool loaded = regfile::ImportBytes(text, "fuzz.reg", {.replace = true, .exact = true}).ok;
+    std::vector<std::string> keys = loaded ? SomeKeys() : std::vector<std::string>{""};
+    keys.push_back("Lacking\\Key");
+    for (const std::string& key : keys) {
+        std::string head;
+        std::string_view body;
+        if (!regfile::ExportFromWrittenText(text, key, head, body))
+            continue;
+        Check(loaded);
+        std::string fromTree;
+        Check(regfile::ExportTo(key, fromTree) == regfile::ExportStatus::ok);
+        Check(head.size() + body.size() == fromTree.size() &&
+              fromTree.compare(0, head.size(), head) == 0 &&
+              fromTree.compare(head.size(), body.size(), body) == 0);
+    }
+}
+
+// The input with CR LF for every line feed that lacks its CR: hand-made or mutated files
+// then come closer to the written form, whose every line ends so.
+std::string WithCrLf(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 16);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r'))
+            out += '\r';
+        out += bytes[i];
+    }
+    return out;
 }
 
 } // namespace
@@ -61,6 +114,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             regfile::ImportOptions options{.skipBadLines = skip, .replace = exact, .exact = exact};
             Check(Outcome(bytes, options, true) == Outcome(bytes, options, false));
         }
+    CheckExportFromText(bytes);
+    CheckExportFromText(WithCrLf(bytes));
+    reg::Reset();
+    if (regfile::ImportBytes(bytes, "fuzz.reg", {.replace = true, .exact = true}).ok) {
+        std::string written;
+        if (regfile::ExportTo("", written) == regfile::ExportStatus::ok)
+            CheckExportFromText(written);
+    }
     reg::Reset();
     return 0;
 }

@@ -349,6 +349,37 @@ std::string MissingFileError(const std::string& path) {
 
 } // namespace
 
+bool ReadRegistryText(const std::string& path, FileBytes& bytes) {
+    bytes = {};
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    // Read whole, with one spare byte so that a file that grew is read to its end.
+    size_t room = ok ? static_cast<size_t>(st.st_size) + 1 : 0;
+    bytes.data = std::make_unique_for_overwrite<char[]>(room);
+    while (ok) {
+        if (bytes.size == room) {
+            auto more = std::make_unique_for_overwrite<char[]>(2 * room);
+            std::memcpy(more.get(), bytes.data.get(), bytes.size);
+            bytes.data = std::move(more);
+            room *= 2;
+        }
+        ssize_t n = ::read(fd, bytes.data.get() + bytes.size, room - bytes.size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n >= 0;
+        if (n <= 0)
+            break;
+        bytes.size += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    if (!ok)
+        bytes = {};
+    return ok;
+}
+
 std::string LockHolder(const std::string& lockPath) {
     std::string text;
     if (int fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {

@@ -820,3 +820,129 @@ TEST_F(RegFileTest, HexDataBreaksAtTheWrapColumnForEveryNameAndLength) {
 }
 
 } // namespace
+
+// The export taken from a file's own text must be the export of the tree that the file
+// loads into, byte for byte, whenever it is taken; and it must be taken for the files the
+// writer writes.
+struct WrittenTextCase {
+    const char* name;
+    std::string text;
+    std::string key; // below the root; "" for the whole registry
+    bool taken;
+};
+
+void CheckWrittenText(const WrittenTextCase& c) {
+    SCOPED_TRACE(c.name);
+    reg::Reset();
+    auto loaded = regfile::ImportBytes(c.text, "t.reg", {.replace = true, .exact = true});
+    std::string fromTree = "(no export)";
+    if (loaded.ok && regfile::ExportTo(c.key, fromTree) != regfile::ExportStatus::ok)
+        fromTree = "(no export)";
+    std::string head;
+    std::string_view body;
+    bool taken = regfile::ExportFromWrittenText(c.text, c.key, head, body);
+    EXPECT_EQ(taken, c.taken);
+    if (taken) {
+        EXPECT_TRUE(loaded.ok);
+        EXPECT_EQ(head + std::string(body), fromTree);
+        if (c.key.empty()) {
+            EXPECT_EQ(body.data(), c.text.data()); // the text itself, not a copy
+        }
+    }
+}
+
+TEST_F(RegFileTest, ExportFromTheTextOfAWrittenFileIsTheTreesExport) {
+    const std::string header = "REGEDIT4\r\n\r\n";
+    const std::string root = "[HKEY_LOCAL_MACHINE]\r\n\"top\"=\"x\"\r\n\r\n";
+    const std::string a = "[HKEY_LOCAL_MACHINE\\A]\r\n\"v\"=\"a\\\\\\\"b\\rc\"\r\n@=hex:01,02\r\n"
+                          "\"odd\"=hex(1):61,62\r\n\r\n";
+    const std::string ab = "[HKEY_LOCAL_MACHINE\\A\\b]\r\n\r\n";
+    const std::string abc = "[HKEY_LOCAL_MACHINE\\A\\b\\c]\r\n\"n\"=hex(7):61,00,00\r\n\r\n";
+    const std::string aC = "[HKEY_LOCAL_MACHINE\\A\\C]\r\n\r\n";
+    const std::string z = "[HKEY_LOCAL_MACHINE\\Z_]\r\n\r\n";
+    const std::string base = header + root + a + ab + abc + aC + z;
+    std::string lf = base;
+    std::erase(lf, '\r');
+    auto key = [](std::string path, std::string lines = "") {
+        return "[HKEY_LOCAL_MACHINE\\" + path + "]\r\n" + lines + "\r\n";
+    };
+    const std::string hex40 = [] {
+        std::string s = "\"long\"=hex:";
+        for (int i = 0; i < 40; ++i)
+            s += i ? ",00" : "00";
+        return s + "\r\n";
+    }();
+    const WrittenTextCase cases[] = {
+        {"the whole registry", base, "", true},
+        {"a key below the root, named in another case", base, "a\\B", true},
+        {"a key three deep", base, "A\\b\\c", true},
+        {"the last key", base, "z_", true},
+        {"a key that sorts after a sibling with a name it extends", base, "A\\C", true},
+        {"an empty registry", header, "", true},
+        {"no root section", header + a + ab, "", true},
+        {"a key the file lacks", base, "Nope", false},
+        {"a key the file lacks, below one it has", base, "A\\b\\nope", false},
+        {"siblings out of order", header + a + aC + ab, "", false},
+        {"a sibling before another in the folded order", header + key("b") + key("A"), "", false},
+        {"an underscore sorts after the letters folded", header + key("_") + key("a"), "", false},
+        {"a key twice", header + a + a, "", false},
+        {"a key twice in another case", header + a + key("a"), "", false},
+        {"a value twice", header + key("A", "\"v\"=hex:01\r\n\"V\"=hex:02\r\n"), "", false},
+        {"a missing parent key line", header + abc, "", false},
+        {"a parent spelled in another case", header + a + key("a\\b"), "", false},
+        {"a root section after a key", header + a + root, "", false},
+        {"a root section without values", header + "[HKEY_LOCAL_MACHINE]\r\n\r\n" + a, "", false},
+        {"the root name in lower case", header + "[hkey_local_machine\\A]\r\n\r\n", "", false},
+        {"a line feed escaped in text", header + key("A", "\"v\"=\"a\\nb\"\r\n"), "", false},
+        {"text written as hex(1)", header + key("A", "\"v\"=hex(1):61,00\r\n"), "", false},
+        {"an unknown escape", header + key("A", "\"v\"=\"a\\qb\"\r\n"), "", false},
+        {"a dword", header + key("A", "\"v\"=dword:00000001\r\n"), "", false},
+        {"capital hex figures", header + key("A", "\"v\"=hex:0A\r\n"), "", false},
+        {"one hex figure", header + key("A", "\"v\"=hex:a\r\n"), "", false},
+        {"blanks around =", header + key("A", "\"v\" = hex:01\r\n"), "", false},
+        {"an empty name in quotes", header + key("A", "\"\"=hex:01\r\n"), "", false},
+        {"a comment line", header + ";c\r\n" + a, "", false},
+        {"a tab in a name (as the writer writes it)", header + key("A", "\"a\tb\"=hex:01\r\n"), "",
+         false},
+        {"long hex data not wrapped", header + key("A", hex40), "", false},
+        {"long hex data wrapped early", header + key("A", "\"v\"=hex:00,\\\r\n  01\r\n"), "",
+         false},
+        {"line feeds", lf, "", false},
+        {"line feeds, one key", lf, "A", false},
+        {"a lone line feed", header + key("A") + "\n", "", false},
+        {"trailing blank lines", base + "\r\n", "", false},
+        {"no blank line after the last key", base.substr(0, base.size() - 2), "", false},
+        {"two blank lines after a key", header + a + "\r\n" + aC, "", false},
+        {"no blank line after the header", "REGEDIT4\r\n" + a, "", false},
+        {"the header in lower case", "regedit4\r\n\r\n" + a, "", false},
+        {"a blank after the header", "REGEDIT4 \r\n\r\n" + a, "", false},
+        {"the version 5.00 header", "Windows Registry Editor Version 5.00\r\n\r\n" + a, "", false},
+        {"no header", a, "", false},
+        {"an empty file", "", "", false},
+    };
+    for (const auto& c : cases)
+        CheckWrittenText(c);
+}
+
+TEST_F(RegFileTest, ExportFromTheTextIsTakenForEveryTreeTheWriterWrote) {
+    // Names and data of the shapes the writer knows: escapes and 8-bit bytes in names,
+    // text with carriage returns and padding, hex wrapped after long names. (A tab in a
+    // name, which the quick reader leaves to the general parser, is declined: see above.)
+    reg::SetValue(reg::Root(), "at the root", 4, {1, 0, 0, 0});
+    reg::Key& k = *reg::Create("Enum\\Root&Dev\\0000");
+    reg::SetValue(k, "", 1, B("default\0"s));
+    reg::SetValue(k, "quote\" back\\ \xe9", 1, B("a\rb\0x"s));
+    reg::SetValue(k, "not text", 1, B("a\nb\0"s));
+    reg::SetValue(k, std::string(200, 'n'), 3, Bytes(300, 0xab));
+    reg::SetValue(k, "empty", 3, {});
+    reg::SetValue(k, "multi", 7, B("a\0b\0\0"s));
+    reg::Create("Enum\\root&dev2");
+    reg::Create("Enum\\Root&Dev\\0000\\Deeper");
+    reg::Create("system\\CurrentControlSet");
+    reg::Create("System\\ControlSet001");
+    std::string text;
+    ASSERT_EQ(regfile::ExportTo("", text), regfile::ExportStatus::ok);
+    for (const char* path : {"", "Enum", "ENUM\\ROOT&DEV", "Enum\\Root&Dev\\0000\\Deeper",
+                             "Enum\\root&dev2", "system"})
+        CheckWrittenText({path, text, path, true});
+}

@@ -7,8 +7,10 @@
 #include "linvhost/types.h"
 
 #include <filesystem>
+#include <functional>
 #include <iomanip>
 #include <iostream>
+#include <optional>
 #include <sstream>
 
 namespace linvane {
@@ -116,6 +118,50 @@ const linvhost::reg::Key* FindOrComplain(const std::string& path) {
     return key;
 }
 
+using linvhost::regfile::ExportStatus;
+using ExportProducer =
+    std::function<ExportStatus(const linvhost::regdisk::PieceWriter& write, std::string& badPath)>;
+
+// True, after saying so, when `output` is the registry file or one of its own files.
+bool RefusedOutput(const Context& ctx, const std::string& output) {
+    if (output.empty() || !IsRegistryFile(output, ctx.RegistryPath()))
+        return false;
+    std::cerr << "linvane: " << output << " is the registry file " << ctx.RegistryPath()
+              << " or one of its own files: an export is never written over it\n";
+    return true;
+}
+
+// Writes an export to standard output, or atomically to the file `output`; `produce`
+// hands the text to the writer it is given, in pieces. Returns the exit status.
+int WriteExport(const std::string& output, const ExportProducer& produce) {
+    std::string badPath, error;
+    auto unwritable = [&] {
+        return "a name holds a NUL, CR or LF and cannot be written: " + badPath;
+    };
+    if (output.empty()) {
+        auto status =
+            produce([](std::string_view piece) { return bool(std::cout << piece); }, badPath);
+        if (status == ExportStatus::ok)
+            return int(kExitOk);
+        std::cerr << "linvane: "
+                  << (status == ExportStatus::unwritableName ? unwritable()
+                                                             : "cannot write the output")
+                  << "\n";
+        return int(kExitSystemError);
+    }
+    auto toFile = [&](const linvhost::regdisk::PieceWriter& write, std::string& why) {
+        auto status = produce(write, badPath);
+        if (status == ExportStatus::unwritableName)
+            why = output + ": " + unwritable();
+        return status == ExportStatus::ok;
+    };
+    if (!linvhost::regdisk::WriteFileAtomic(output, toFile, error)) {
+        std::cerr << "linvane: " << error << "\n";
+        return int(kExitSystemError);
+    }
+    return int(kExitOk);
+}
+
 } // namespace
 
 void AddRegCommands(CLI::App& app, Context& ctx) {
@@ -129,45 +175,32 @@ void AddRegCommands(CLI::App& app, Context& ctx) {
     exp->add_option("-o,--output", *output, "File to write (default: standard output)");
     exp->callback([&ctx, key, output] {
         ctx.readOnly = true;
-        ctx.run = [&ctx, key, output] {
-            if (!output->empty() && IsRegistryFile(*output, ctx.RegistryPath())) {
-                std::cerr << "linvane: " << *output << " is the registry file "
-                          << ctx.RegistryPath()
-                          << " or one of its own files: an export is never written over it\n";
+        // A registry file in the writer's own form is its own export: its text (or the
+        // key's slice of it) is written as it is, without loading it. Any other file is
+        // loaded and exported from the store, and so is the built-in default.
+        ctx.runOnText = [&ctx, key, output](std::string_view text) -> std::optional<int> {
+            std::string head;
+            std::string_view body;
+            if (!linvhost::regfile::ExportFromWrittenText(text, RelativeKeyPath(*key), head, body))
+                return std::nullopt;
+            if (RefusedOutput(ctx, *output))
                 return int(kExitSystemError);
-            }
+            return WriteExport(*output, [&](const linvhost::regdisk::PieceWriter& write,
+                                            std::string&) {
+                return write(head) && write(body) ? ExportStatus::ok : ExportStatus::writeFailed;
+            });
+        };
+        ctx.run = [&ctx, key, output] {
+            if (RefusedOutput(ctx, *output))
+                return int(kExitSystemError);
             std::string path = RelativeKeyPath(*key);
             if (!FindOrComplain(path))
                 return int(kExitSystemError);
             // The text is written as it is made, so a large registry is not held twice.
-            using linvhost::regfile::ExportStatus;
-            std::string badPath, error;
-            auto unwritable = [&] {
-                return "a name holds a NUL, CR or LF and cannot be written: " + badPath;
-            };
-            if (output->empty()) {
-                auto status = linvhost::regfile::ExportInPieces(
-                    path, [](std::string_view piece) { return bool(std::cout << piece); },
-                    &badPath);
-                if (status == ExportStatus::ok)
-                    return int(kExitOk);
-                std::cerr << "linvane: "
-                          << (status == ExportStatus::unwritableName ? unwritable()
-                                                                     : "cannot write the output")
-                          << "\n";
-                return int(kExitSystemError);
-            }
-            auto produce = [&](const linvhost::regdisk::PieceWriter& write, std::string& why) {
-                auto status = linvhost::regfile::ExportInPieces(path, write, &badPath);
-                if (status == ExportStatus::unwritableName)
-                    why = *output + ": " + unwritable();
-                return status == ExportStatus::ok;
-            };
-            if (!linvhost::regdisk::WriteFileAtomic(*output, produce, error)) {
-                std::cerr << "linvane: " << error << "\n";
-                return int(kExitSystemError);
-            }
-            return int(kExitOk);
+            return WriteExport(*output, [&path](const linvhost::regdisk::PieceWriter& write,
+                                                std::string& badPath) {
+                return linvhost::regfile::ExportInPieces(path, write, &badPath);
+            });
         };
     });
 

@@ -43,17 +43,31 @@ Context::~Context() {
         FreeLibrary(lib);
 }
 
-bool Context::OpenRegistry() {
-    namespace regdisk = linvhost::regdisk;
-    bool given = true;
+bool Context::ResolveRegistryPath() {
     if (!registryOption.empty()) {
         registryPath_ = registryOption;
     } else if (const char* env = std::getenv("LINVANE_REGISTRY"); env && *env) {
         registryPath_ = env;
     } else {
         registryPath_ = DefaultRegistryPath();
-        given = false;
+        return false;
     }
+    return true;
+}
+
+std::optional<int> Context::RunOnText() {
+    if (!runOnText || !readOnly || createsRegistry)
+        return std::nullopt;
+    ResolveRegistryPath();
+    linvhost::regdisk::FileBytes bytes;
+    if (!linvhost::regdisk::ReadRegistryText(registryPath_, bytes))
+        return std::nullopt;
+    return runOnText(bytes.Text());
+}
+
+bool Context::OpenRegistry() {
+    namespace regdisk = linvhost::regdisk;
+    const bool given = ResolveRegistryPath();
     std::error_code ec;
     const bool exists = fs::exists(registryPath_, ec);
     if (createsRegistry && exists) {

@@ -8,7 +8,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace linvane {
 
@@ -32,6 +34,10 @@ class Context {
 
     // Set by the chosen subcommand; run once the registry is open.
     std::function<int()> run;
+    // Set by a read-only command that can answer from the registry file's text as it
+    // stands, before anything is loaded: nullopt when it cannot, and the registry is then
+    // loaded and `run` called as for any command.
+    std::function<std::optional<int>(std::string_view text)> runOnText;
     // False for commands that never touch the registry.
     bool needsRegistry = true;
     // True for commands that only read the registry: they load it without the lock, never
@@ -56,6 +62,9 @@ class Context {
     // embedded default (written there by changing commands); a missing file at a path the
     // user gave is refused. Prints the reason and returns false on failure.
     bool OpenRegistry();
+    // Calls runOnText with the registry file's bytes, read as a read-only load reads them;
+    // nullopt when there is no such call, no file to read, or the call declines.
+    std::optional<int> RunOnText();
     // Saves the registry if the command changed it; prints the reason on failure.
     bool SaveRegistry();
     // A save in the middle of a dialog session (a sheet applied). False with the reason in
@@ -74,6 +83,8 @@ class Context {
     void* InstallerEntry(const char* exportName) { return Entry(kInstallerLibrary, exportName); }
 
   private:
+    // Sets registryPath_; true when the user named it (--registry, LINVANE_REGISTRY).
+    bool ResolveRegistryPath();
     std::string registryPath_;
     bool savedSomething_ = false;
     std::unique_ptr<linvhost::regdisk::RegistrySession> session_;

@@ -728,3 +728,47 @@ TEST_F(LinvaneTest, VersionNamesTheToolAndEachLibraryWhereverTheLibrariesLie) {
 }
 
 } // namespace
+
+TEST_F(LinvaneTest, AFileInTheWrittenFormExportsAsTheStoreWouldWriteIt) {
+    // The registry the writer saved is exported from its own text; the same registry with
+    // line feeds for line ends (read, but not as the writer writes it) through the store.
+    // Both must give the same output, status and messages for every way of asking.
+    ASSERT_EQ(Run("reg import '" + Example("zelkor-wave2.reg") + "'").status, 0);
+    const fs::path written = registry_;
+    const std::string text = ReadFile(written);
+    std::string lf = text;
+    std::erase(lf, '\r');
+    const fs::path other = dir_ / "lf.reg";
+    std::ofstream(other, std::ios::binary) << lf;
+    const fs::path out = dir_ / "out.reg";
+
+    EXPECT_EQ(Run("reg export").out, text);
+    for (const std::string& args : std::vector<std::string>{
+             "reg export", "reg export HKLM", "reg export 'HKEY_LOCAL_MACHINE\\Enum'",
+             "reg export 'hklm\\enum\\root\\zelkorlinvane\\0000\\'",
+             "reg export 'Enum\\MF\\CHILD0001\\Root&ZelkorLinvane&0000'",
+             "reg export 'System\\CurrentControlSet'", "reg export 'Enum\\Nope'",
+             "reg export 'Enum\\\\Root'", "reg export Hardware -o '" + out.string() + "'"}) {
+        SCOPED_TRACE(args);
+        fs::remove(out);
+        registry_ = other;
+        Result fromStore = Run(args);
+        std::string fileFromStore = fs::exists(out) ? ReadFile(out) : "(none)";
+        fs::remove(out);
+        registry_ = written;
+        Result fromText = Run(args);
+        EXPECT_EQ(fromText.status, fromStore.status);
+        EXPECT_EQ(fromText.out, fromStore.out);
+        EXPECT_EQ(fromText.err, fromStore.err);
+        EXPECT_EQ(fs::exists(out) ? ReadFile(out) : "(none)", fileFromStore);
+    }
+    // Never over the registry file, whichever way it is read.
+    for (const fs::path& file : {written, other}) {
+        registry_ = file;
+        const std::string before = ReadFile(file);
+        Result r = Run("reg export -o '" + file.string() + "'");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("an export is never written over it"), std::string::npos);
+        EXPECT_EQ(ReadFile(file), before);
+    }
+}

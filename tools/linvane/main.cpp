@@ -9,6 +9,7 @@
 #include "linvhost/resourceset.h"
 
 #include <iostream>
+#include <optional>
 
 // The shared code loads strings and dialog templates through the instance of the module
 // it is compiled into: for the tool, the program itself, which carries the resources of
@@ -75,9 +76,10 @@ int main(int argc, char** argv) {
     }
     if (!ctx.run)
         return linvane::kExitUsage;
-    if (ctx.needsRegistry && !ctx.OpenRegistry())
+    const std::optional<int> answered = ctx.needsRegistry ? ctx.RunOnText() : std::nullopt;
+    if (!answered && ctx.needsRegistry && !ctx.OpenRegistry())
         return linvane::kExitSystemError;
-    int status = ctx.run();
+    int status = answered ? *answered : ctx.run();
     if (linvane::InterruptSignal() != 0) {
         std::cerr << linvane::InterruptedLine();
         return linvane::InterruptedStatus();

@@ -86,6 +86,17 @@ using ExportSink = std::function<bool(std::string_view piece)>;
 ExportStatus ExportInPieces(std::string_view keyPath, const ExportSink& sink,
                             std::string* badPath = nullptr);
 
+// The export of `keyPath` (as ExportTo) taken from a registry file's text instead of the
+// store, for a text that is exactly what ExportTo("") writes for the tree it describes
+// (and so loads without a problem): the header, every line in the writer's own shape and
+// spelling, keys parent first with siblings in the store's order, no key and no value
+// name of a key twice, one blank line after each key's values, lines ending in CR LF. The
+// export is then `head` followed by `body`, a slice of `text` (for the whole registry,
+// `head` is empty and `body` the whole text). False when the text is in any other form
+// or lacks the key: the export then needs the store, loaded from the text.
+bool ExportFromWrittenText(std::string_view text, std::string_view keyPath, std::string& head,
+                           std::string_view& body);
+
 } // namespace linvhost::regfile
 
 namespace linvhost::regdisk {
@@ -101,6 +112,17 @@ bool WriteFileAtomic(
     const std::string& path,
     const std::function<bool(const PieceWriter& write, std::string& error)>& produce,
     std::string& error);
+
+// The bytes of the registry file at `path`, read as a readOnly session reads them (no
+// lock, nothing created), for a command that may answer from the text as it stands.
+// False when no file is there or it cannot be read whole: a readOnly Open then does what
+// it always does (the default text for a missing file, or the error).
+struct FileBytes {
+    std::unique_ptr<char[]> data; // not cleared before the file is read into it
+    size_t size = 0;
+    std::string_view Text() const { return {data.get(), size}; }
+};
+bool ReadRegistryText(const std::string& path, FileBytes& bytes);
 
 // A registry file held for one command, in one of three ways:
 // - readWrite: Open takes an exclusive lock on "<path>.lock" and holds it until
