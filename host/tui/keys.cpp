@@ -250,10 +250,14 @@ bool Keyboard::Mnemonic(HWND waiting, char32_t letter) {
         if (IsButton(v.kind)) // a button's mnemonic presses it
             return PressButton(waiting, controls[i]);
         // A label's mnemonic goes to the next control that takes the focus.
+        // Reaching a field this way selects its whole text, as the focus arriving does,
+        // also when the field had the focus already (after a refusal put it back there).
         for (size_t j = i + 1; j < controls.size(); ++j)
-            if (TabStop(controls[j]))
+            if (TabStop(controls[j])) {
+                seenFocus_ = nullptr;
                 return Do([&] { return input::Focus(controls[j]); },
                           Line(Verb::Focus, {Id(controls[j])}));
+            }
     }
     error_ = "no control has the mnemonic " + codepage::Utf8OfChar(letter);
     return false;

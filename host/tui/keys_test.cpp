@@ -286,6 +286,20 @@ TEST_F(KeysTest, FieldsEditAtTheCaretThatTheKeysMove) {
     }
 }
 
+// A label's mnemonic selects its field's whole text even when the field has the focus
+// already, so that typing replaces a value the dialog refused and gave the focus back to.
+TEST_F(KeysTest, ALabelsMnemonicSelectsItsFieldsWholeTextAlsoWhenItHasTheFocus) {
+    std::deque<Key> keys{Ch(U'p', true), Ch(U'1'), Ch(U'2'),
+                         Ch(U'p', true), Ch(U'3'), K(KeyName::Enter)};
+    std::vector<std::string> script;
+    gOut = {};
+    EXPECT_EQ(Run(keys, &script), IDOK);
+    EXPECT_EQ(gOut.port, "3");
+    gOut = {};
+    EXPECT_EQ(Replay(script), IDOK);
+    EXPECT_EQ(gOut.port, "3") << "replayed";
+}
+
 // A click in a field puts the caret before the character in the clicked cell (after the
 // text when the cell is past its end; FirstShown decides the part of a long text in view).
 // Each case types into the name field (row 3, from column 15), clicks, types "|" and ends.
