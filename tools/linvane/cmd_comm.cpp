@@ -1,6 +1,7 @@
 // linvane comm: the comm API's get-default and set-default calls and its
 // comm-configuration dialog on a port, made through the provider library's exported entry
 // points.
+#include "comm_provider.h"
 #include "commands.h"
 #include "interrupt.h"
 #include "line_words.h"
@@ -22,10 +23,6 @@
 namespace linvane {
 
 namespace {
-
-using GetDefaultProc = uint32_t (*)(const char*, _COMM_CONFIG*, uint32_t*);
-using SetDefaultProc = uint32_t (*)(const char*, _COMM_CONFIG*, uint32_t);
-using CommDialogProc = uint32_t (*)(const char*, HWND, _COMM_CONFIG*);
 
 // What a result code of the comm API's calls on port `name` means here.
 std::string ResultMeaning(uint32_t code, const std::string& name) {
@@ -162,7 +159,7 @@ void ApplySettings(const SetArgs& a, _WIN32DCB& dcb) {
 }
 
 int RunGet(Context& ctx, const std::string& name, bool json) {
-    auto get = reinterpret_cast<GetDefaultProc>(ctx.ProviderEntry("DRVGETDEFAULTCOMMCONFIG"));
+    auto get = GetDefaultCommConfig(ctx);
     if (!get)
         return kExitSystemError;
     _COMM_CONFIG cc{};
@@ -181,8 +178,8 @@ int RunGet(Context& ctx, const std::string& name, bool json) {
 }
 
 int RunSet(Context& ctx, const SetArgs& a) {
-    auto get = reinterpret_cast<GetDefaultProc>(ctx.ProviderEntry("DRVGETDEFAULTCOMMCONFIG"));
-    auto set = reinterpret_cast<SetDefaultProc>(ctx.ProviderEntry("DRVSETDEFAULTCOMMCONFIG"));
+    auto get = GetDefaultCommConfig(ctx);
+    auto set = SetDefaultCommConfig(ctx);
     if (!get || !set)
         return kExitSystemError;
     _COMM_CONFIG cc{};
@@ -217,8 +214,8 @@ int RunSet(Context& ctx, const SetArgs& a) {
 // dialog ran when the result is 0 (applied) or 1223 (closed without applying); the
 // registry is only read.
 int RunDialog(Context& ctx, const std::string& name, const UserOptions& options, bool json) {
-    auto get = reinterpret_cast<GetDefaultProc>(ctx.ProviderEntry("DRVGETDEFAULTCOMMCONFIG"));
-    auto dialog = reinterpret_cast<CommDialogProc>(ctx.ProviderEntry("DRVCOMMCONFIGDIALOG"));
+    auto get = GetDefaultCommConfig(ctx);
+    auto dialog = CommConfigDialog(ctx);
     if (!get || !dialog)
         return kExitSystemError;
     int status = kExitOk;

@@ -1,5 +1,6 @@
 #include "site_apply.h"
 
+#include "comm_provider.h"
 #include "device_actions.h"
 #include "line_words.h"
 #include "linesettings.h"
@@ -18,9 +19,6 @@
 namespace linvane {
 
 namespace {
-
-using GetDefaultProc = uint32_t (*)(const char*, _COMM_CONFIG*, uint32_t*);
-using SetDefaultProc = uint32_t (*)(const char*, _COMM_CONFIG*, uint32_t);
 
 // Runs a built-in UI script as the user of `act`; false, with the reason printed, when the
 // script failed.
@@ -53,8 +51,8 @@ void ApplyLine(const SitePort& p, _WIN32DCB& dcb) {
 }
 
 bool SetLine(Context& ctx, const std::string& name, const SitePort& p) {
-    auto get = reinterpret_cast<GetDefaultProc>(ctx.ProviderEntry("DRVGETDEFAULTCOMMCONFIG"));
-    auto set = reinterpret_cast<SetDefaultProc>(ctx.ProviderEntry("DRVSETDEFAULTCOMMCONFIG"));
+    auto get = GetDefaultCommConfig(ctx);
+    auto set = SetDefaultCommConfig(ctx);
     if (!get || !set)
         return false;
     _COMM_CONFIG cc{};
@@ -85,7 +83,7 @@ const SiteAdapter* SiteAdapterOf(const SiteFile& site, const SiteChange& c) {
 } // namespace
 
 DcbOfPort CommApiDcb(Context& ctx) {
-    auto get = reinterpret_cast<GetDefaultProc>(ctx.ProviderEntry("DRVGETDEFAULTCOMMCONFIG"));
+    auto get = GetDefaultCommConfig(ctx);
     // A port that stores no DCB gets the default one: asked once, kept for the others.
     auto defaultDcb = std::make_shared<std::optional<_WIN32DCB>>();
     return [get, defaultDcb](const SurveyPort& p) {
