@@ -61,9 +61,15 @@ bool IsComNumberHeld(const std::vector<uint32_t>& held, uint32_t comnum) {
 }
 
 uint32_t NextFreeComNumber(const std::vector<uint32_t>& held, uint32_t from, uint32_t lastChecked) {
+    // One search for `from`, then along the held numbers while they run on one by one: a
+    // crowded registry holds thousands of numbers in a row, and searching again for each
+    // would cost more than the rest of the installation's own work.
     uint32_t comnum = from;
-    while (comnum <= lastChecked && comnum != kNoComnum && IsComNumberHeld(held, comnum))
+    auto it = std::lower_bound(held.begin(), held.end(), comnum);
+    while (comnum <= lastChecked && comnum != kNoComnum && it != held.end() && *it == comnum) {
         ++comnum;
+        ++it;
+    }
     return comnum;
 }
 
