@@ -536,6 +536,18 @@ uint32_t RegEnumKey(HKEY hkey, uint32_t index, char* name, uint32_t room) {
     S().enumParent = key;
     S().enumIndex = index;
     std::memcpy(name, sub.c_str(), sub.size() + 1);
+    // Callers enumerate in order and mostly open each subkey and read its values: ask for
+    // the memory of the next ones ahead, the record two further and the values of the one
+    // after (its record was asked for at the call before). Only a hint to the processor.
+    if (index + 2 < key->subkeys.size())
+        __builtin_prefetch(key->subkeys[index + 2].get());
+    if (index + 1 < key->subkeys.size()) {
+        const Key& next = *key->subkeys[index + 1];
+        const auto* from = reinterpret_cast<const char*>(next.values.data());
+        const size_t bytes = std::min<size_t>(next.values.size() * sizeof(Value), 1024);
+        for (size_t at = 0; at < bytes; at += 64)
+            __builtin_prefetch(from + at);
+    }
     return ERROR_SUCCESS;
 }
 
