@@ -48,11 +48,36 @@ uint32_t DeviceHeldComNumber(HKEY hkeyDevice) {
     return HeldComNumber(name);
 }
 
+namespace {
+
+// Puts `numbers` in ascending order, each once. Held COM numbers are mostly a dense range
+// from COM1 up, thousands of them on a large site: marked in a bitmap of the range and
+// read back in order, that is a pass over them instead of a sort. Numbers spread far
+// apart (a bitmap over eight bytes a number) are sorted.
+void SortUnique(std::vector<uint32_t>& numbers) {
+    if (numbers.empty())
+        return;
+    const uint32_t highest = *std::max_element(numbers.begin(), numbers.end());
+    if (uint64_t(highest) + 1 > uint64_t(numbers.size()) * 64) {
+        std::sort(numbers.begin(), numbers.end());
+        numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+        return;
+    }
+    std::vector<uint64_t> marked(highest / 64 + 1);
+    for (uint32_t n : numbers)
+        marked[n / 64] |= uint64_t(1) << (n % 64);
+    numbers.clear();
+    for (size_t word = 0; word < marked.size(); ++word)
+        for (uint64_t bits = marked[word]; bits != 0; bits &= bits - 1)
+            numbers.push_back(uint32_t(word * 64 + size_t(__builtin_ctzll(bits))));
+}
+
+} // namespace
+
 std::vector<uint32_t> CollectHeldComNumbers() {
     std::vector<uint32_t> held;
     RegEnumerateDevices(kClassPorts, CollectHolder, reinterpret_cast<LPARAM>(&held));
-    std::sort(held.begin(), held.end());
-    held.erase(std::unique(held.begin(), held.end()), held.end());
+    SortUnique(held);
     return held;
 }
 

@@ -103,6 +103,30 @@ TEST_F(ComHoldersTest, InstalledPortsHoldTheirNumbersWhateverTheirSize) {
             << c.self << " COM" << c.comnum;
 }
 
+// The numbers come back ascending and each once however they lie: a dense range (read
+// back from a bitmap) as well as numbers far apart (sorted).
+TEST_F(ComHoldersTest, HeldNumbersComeBackAscendingAndEachOnceDenseOrSpread) {
+    struct Case {
+        std::vector<std::string> names;
+        std::vector<uint32_t> want;
+    } cases[] = {
+        {{"COM9", "COM5", "COM7", "COM5", "COM6", "COM64", "COM63", "COM65", "COM8", "COM1"},
+         {1, 5, 6, 7, 8, 9, 63, 64, 65}},
+        {{"COM128", "COM127", "COM129", "COM1", "COM128"}, {1, 127, 128, 129}},
+        {{"COM4294967294", "COM5", "COM70000", "COM5", "COM6"}, {5, 6, 70000, 4294967294u}},
+        {{"COM3"}, {3}},
+        {{}, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::pair<std::string, std::string>> named;
+        for (size_t i = 0; i < c.names.size(); ++i)
+            named.push_back({c.names[i], "Ports\\" + std::to_string(1000 + i)});
+        linvhost::reg::Reset();
+        BuildRegistry(Ports(named));
+        EXPECT_EQ(CollectHeldComNumbers(), c.want) << testing::PrintToString(c.names);
+    }
+}
+
 TEST(ComHolders, TheNextFreeNumberSkipsHoldersUpToTheCallersLimit) {
     const std::vector<uint32_t> held = {5, 6, 7, 256, 300, 301};
     struct Case {

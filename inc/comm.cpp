@@ -108,7 +108,12 @@ int16_t QueryStringValue(HKEY hkey, const char* name, char* buf, uint32_t room) 
     uint32_t size = room;
     if (RegQueryValueEx(hkey, name, nullptr, nullptr, tmp, &size) != ERROR_SUCCESS)
         return 0;
-    if (std::memchr(tmp, '\0', size) == nullptr) {
+    // Text as the layout writes it ends in its terminator and one byte more: looked at
+    // first, before searching the whole value.
+    const bool terminated = (size >= 1 && tmp[size - 1] == '\0') ||
+                            (size >= 2 && tmp[size - 2] == '\0') ||
+                            std::memchr(tmp, '\0', size) != nullptr;
+    if (!terminated) {
         if (size >= room)
             return 0;
         tmp[size++] = '\0';
