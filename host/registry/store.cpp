@@ -398,9 +398,12 @@ void SetValues(Key& key, std::vector<Value>& values) {
         values.reserve(count);
         return;
     }
+    // Room for a quarter more, and at least doubling: a key set in many small batches, or
+    // loaded with many values and then given a few more (the serial device map gains one
+    // per port installed), is not moved whole for each. Room not used is never touched.
     size_t needed = key.values.size() + values.size();
-    if (needed > key.values.capacity()) // at least doubling: a key set in many small batches
-        key.values.reserve(std::max(needed, 2 * key.values.capacity()));
+    if (needed > key.values.capacity())
+        key.values.reserve(std::max(needed + needed / 4, 2 * key.values.capacity()));
     for (Value& v : values)
         PutValue(key, std::move(v));
     values.clear();
