@@ -16,6 +16,18 @@ inline char FoldCase(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
 }
 
+// FoldCase on eight bytes at once: the ASCII lower-case letters among them upper-cased,
+// every other byte (those from 0x80 up too) left as it is.
+inline uint64_t FoldCase8(uint64_t x) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHigh = kOnes * 0x80;
+    const uint64_t low7 = x & ~kHigh; // each byte below 0x80: adding below carries nowhere
+    const uint64_t fromA = low7 + kOnes * (0x80 - 'a');     // high bit: 'a' or above
+    const uint64_t pastZ = low7 + kOnes * (0x80 - 'z' - 1); // high bit: above 'z'
+    const uint64_t lower = fromA & ~pastZ & ~x & kHigh;
+    return x - (lower >> 2); // 0x80 >> 2 is the 0x20 between the cases
+}
+
 // FNV-1a over the case-folded bytes: names that differ only in case hash alike.
 inline uint32_t FoldedNameHash(std::string_view name) {
     uint32_t h = 2166136261u;

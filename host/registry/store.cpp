@@ -214,15 +214,34 @@ HKEY NewHandle(Owner entry) {
 bool NamesEqual(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
-    // Names mostly share their case: eight bytes at a time while they are the same, folding
-    // only from where they differ.
-    size_t i = 0;
-    while (i + 8 <= a.size() && regfile::Load8(a.data() + i) == regfile::Load8(b.data() + i))
-        i += 8;
-    for (; i < a.size(); ++i)
-        if (a[i] != b[i] && FoldCase(a[i]) != FoldCase(b[i]))
-            return false;
-    return true;
+    // Compared a word at a time and folded only where the words differ (most names share
+    // their case). The last word of a name overlaps the one before it rather than being
+    // read past the end; a name shorter than a word is read as two overlapping halves, or
+    // its first, middle and last byte: bytes compared twice change nothing.
+    const size_t n = a.size();
+    const char* p = a.data();
+    const char* q = b.data();
+    auto same = [](uint64_t x, uint64_t y) { return x == y || FoldCase8(x) == FoldCase8(y); };
+    if (n >= 8) {
+        for (size_t i = 0; i + 8 < n; i += 8)
+            if (!same(regfile::Load8(p + i), regfile::Load8(q + i)))
+                return false;
+        return same(regfile::Load8(p + n - 8), regfile::Load8(q + n - 8));
+    }
+    auto load4 = [](const char* s) {
+        uint32_t v;
+        std::memcpy(&v, s, sizeof v);
+        return uint64_t(v);
+    };
+    if (n >= 4)
+        return same(load4(p) | load4(p + n - 4) << 32, load4(q) | load4(q + n - 4) << 32);
+    if (n == 0)
+        return true;
+    auto load3 = [n](const char* s) {
+        return uint64_t(uint8_t(s[0])) | uint64_t(uint8_t(s[n / 2])) << 8 |
+               uint64_t(uint8_t(s[n - 1])) << 16;
+    };
+    return same(load3(p), load3(q));
 }
 
 int CompareNames(std::string_view a, std::string_view b) {
@@ -450,11 +469,18 @@ uint32_t RegOpenKey(HKEY parent, const char* path, HKEY* out) {
     Owner entry = OwnerOfHandle(parent);
     if (!entry)
         return ERROR_INVALID_HANDLE;
-    if (!PathWellFormed(NameOf(path)))
-        return ERROR_BAD_PATHNAME;
-    if (!ForEachName(NameOf(path),
-                     [&](std::string_view name) { return (entry = FindEntry(**entry, name)); }))
-        return ERROR_FILE_NOT_FOUND;
+    const std::string_view whole = NameOf(path);
+    if (!whole.empty() && whole.find('\\') == std::string_view::npos) {
+        // One name, the usual call of a walk: looked up without taking the path apart.
+        if (!(entry = FindEntry(**entry, whole)))
+            return ERROR_FILE_NOT_FOUND;
+    } else {
+        if (!PathWellFormed(whole))
+            return ERROR_BAD_PATHNAME;
+        if (!ForEachName(whole,
+                         [&](std::string_view name) { return (entry = FindEntry(**entry, name)); }))
+            return ERROR_FILE_NOT_FOUND;
+    }
     *out = NewHandle(entry);
     return ERROR_SUCCESS;
 }

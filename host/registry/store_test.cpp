@@ -53,7 +53,7 @@ TEST_F(StoreTest, BadPathsAndHandlesFail) {
     EXPECT_EQ(RegCloseKey(HKEY_LOCAL_MACHINE), ERROR_SUCCESS);
 }
 
-// Names are compared eight bytes at a time while they are the same: a difference of case
+// Names are compared a word at a time and folded where words differ: a difference of case
 // or of letter anywhere, in a whole block of eight or in the bytes after the last one,
 // must show.
 TEST(NamesTest, EqualWithoutRegardToCaseWherever) {
@@ -77,6 +77,13 @@ TEST(NamesTest, EqualWithoutRegardToCaseWherever) {
         {"ABCDEFGH", "ABCDEFG", false},
         {"[", "{", false}, // neighbours of the letters are no letters
         {"@", "`", false},
+        {"Zz", "zZ", true},
+        {"PortName\xe9", "PORTNAME\xc9", false}, // only ASCII letters fold
+        {"\xe9", "\xc9", false},
+        {"abcdefghijklmnopqrstuvwxyz", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", true},
+        {"a\x7f", "A\x7f", true},
+        {"\x7f", "_", false},
+        {"port\x80name", "PORT\xa0NAME", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.a) + " / " + c.b);
@@ -85,6 +92,25 @@ TEST(NamesTest, EqualWithoutRegardToCaseWherever) {
         EXPECT_EQ(linvhost::reg::CompareNames(c.a, c.b) == 0, c.equal);
     }
     EXPECT_TRUE(linvhost::reg::NamesEqual(std::string_view(), ""));
+
+    // Every pair of bytes, alone and at each place of names as long as the comparison reads
+    // them in different ways (three bytes, two halves, words with an overlapping last one):
+    // equal exactly when they are the same letter in either case, or the same byte.
+    auto fold = [](int c) { return c >= 'a' && c <= 'z' ? c - 32 : c; };
+    int wrong = 0;
+    for (size_t length : {1, 3, 6, 8, 13}) {
+        for (size_t at = 0; at < length; ++at) {
+            std::string a(length, 'q'), b(length, 'Q');
+            for (int c = 0; c < 256; ++c) {
+                for (int d = 0; d < 256; ++d) {
+                    a[at] = static_cast<char>(c);
+                    b[at] = static_cast<char>(d);
+                    wrong += linvhost::reg::NamesEqual(a, b) != (fold(c) == fold(d));
+                }
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(StoreTest, NamesIgnoreCaseAndKeepFirstSpelling) {
