@@ -59,10 +59,10 @@ std::string Read(const fs::path& path) {
 
 // Moves a path's modification time a minute back (not following a link): a fixture made
 // just now looks as if it had been there before the lookup began.
-void Backdate(const fs::path& path) {
+void Backdate(const fs::path& path, int seconds = -60) {
     timespec times[2];
     ::clock_gettime(CLOCK_REALTIME, &times[0]);
-    times[0].tv_sec -= 60;
+    times[0].tv_sec += seconds;
     times[1] = times[0];
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
 }
@@ -365,6 +365,20 @@ TEST_F(FaceLookupTest, AnyChangeToWhatTheAnswerDependsOnRefusesTheCache) {
         MakeFonts();
         BackdateTree(dir_);
     }
+}
+
+TEST_F(FaceLookupTest, AnAnswerFoundWhileAFileChangedIsNotRemembered) {
+    // The configuration's time is not before the lookup began: fontconfig may have read it
+    // before or after the change.
+    Backdate(dir_ / "conf/fonts.conf", +60);
+    FaceFiles f = WarmLookup();
+    EXPECT_EQ(f.regular, (dir_ / "fonts/regular.ttf").string());
+    EXPECT_FALSE(CacheHolds());
+    EXPECT_FALSE(fs::exists(dir_ / "xdg-cache/linvane/face-files"));
+    // Once it is older, the answer is remembered.
+    Backdate(dir_ / "conf/fonts.conf");
+    WarmLookup();
+    EXPECT_TRUE(CacheHolds());
 }
 
 TEST_F(FaceLookupTest, ACacheThatCannotBeWrittenOrReadIsIgnored) {
