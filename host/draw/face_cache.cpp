@@ -207,7 +207,7 @@ std::string FaceCachePath() {
     return "";
 }
 
-std::optional<FaceFiles> CachedFaceFiles(const std::vector<std::string>& key) {
+std::optional<FaceFiles> CachedFaceFiles(const KeyMatch& keyMatches) {
     std::string path = FaceCachePath();
     if (path.empty())
         return std::nullopt;
@@ -225,7 +225,7 @@ std::optional<FaceFiles> CachedFaceFiles(const std::vector<std::string>& key) {
     }
     ::close(fd);
     std::optional<FaceRecord> record = ParseFaceRecord(text);
-    if (!record || record->key != key || !StillHolds(*record))
+    if (!record || !keyMatches(record->key) || !StillHolds(*record))
         return std::nullopt;
     return record->answer;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,9 +48,10 @@ bool StillHolds(const FaceRecord& record);
 // The cache file: "$XDG_CACHE_HOME/linvane/face-files" (an absolute XDG_CACHE_HOME), else
 // "$HOME/.cache/linvane/face-files"; "" when neither is known.
 std::string FaceCachePath();
-// The answer remembered for `key`, when the cache file is ours (owner-only), well formed,
-// of this key, and still holds. Anything else reads as nothing.
-std::optional<FaceFiles> CachedFaceFiles(const std::vector<std::string>& key);
+// The answer remembered, when the cache file is ours (owner-only), well formed, its key is
+// one `keyMatches` accepts, and it still holds. Anything else reads as nothing.
+using KeyMatch = std::function<bool(const std::vector<std::string>& key)>;
+std::optional<FaceFiles> CachedFaceFiles(const KeyMatch& keyMatches);
 // Writes the record into the cache file (its folder made owner-only, the file 0600,
 // replaced by a rename). Best effort: a record that cannot be written is left unwritten.
 void RememberFaceFiles(const FaceRecord& record);

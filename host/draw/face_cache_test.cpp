@@ -217,7 +217,7 @@ class FaceLookupTest : public FaceCacheTest {
         fs::copy_file(machine_.regular, dir_ / "fonts/regular.ttf");
         fs::create_symlink(machine_.bold, dir_ / "fonts/bold.ttf");
     }
-    static bool CacheHolds() { return CachedFaceFiles(FaceLookupKey()).has_value(); }
+    static bool CacheHolds() { return CachedFaceFilesNow().has_value(); }
 
     fs::path dir_;
     FaceFiles machine_;
@@ -237,7 +237,7 @@ TEST_F(FaceLookupTest, TheAnswerIsRememberedOwnerOnlyAndUsed) {
     ASSERT_EQ(::stat(file.parent_path().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 
-    std::optional<FaceFiles> cached = CachedFaceFiles(FaceLookupKey());
+    std::optional<FaceFiles> cached = CachedFaceFilesNow();
     ASSERT_TRUE(cached);
     EXPECT_EQ(cached->regular, f.regular);
     EXPECT_EQ(cached->bold, f.bold);
@@ -379,6 +379,24 @@ TEST_F(FaceLookupTest, AnAnswerFoundWhileAFileChangedIsNotRemembered) {
     Backdate(dir_ / "conf/fonts.conf");
     WarmLookup();
     EXPECT_TRUE(CacheHolds());
+}
+
+TEST_F(FaceLookupTest, AFolderOfTheConfigurationRelativeToTheWorkingFolderKeysTheCache) {
+    Write(dir_ / "conf/fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig>\n<dir prefix=\"cwd\">"
+                                    "fonts</dir>\n<cachedir>" +
+                                        (dir_ / "fccache").string() +
+                                        "</cachedir>\n</fontconfig>\n");
+    Backdate(dir_ / "conf/fonts.conf");
+    const fs::path before = fs::current_path();
+    fs::current_path(dir_);
+    FaceFiles f = WarmLookup();
+    EXPECT_EQ(f.regular, (dir_ / "fonts/regular.ttf").string());
+    EXPECT_TRUE(CacheHolds());
+    // From another folder the configuration names another font folder (one without fonts).
+    fs::current_path(dir_ / "conf");
+    EXPECT_FALSE(CacheHolds());
+    EXPECT_EQ(FindFaceFiles().regular, "");
+    fs::current_path(before);
 }
 
 TEST_F(FaceLookupTest, ACacheThatCannotBeWrittenOrReadIsIgnored) {

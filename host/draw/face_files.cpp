@@ -18,11 +18,14 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <set>
 #include <strings.h>
+#include <unistd.h>
 
 namespace linvhost::draw {
 namespace {
@@ -115,6 +118,27 @@ std::set<std::string> Dependencies(const FaceFiles& answer) {
     return paths;
 }
 
+// The working folder, which fontconfig resolves a relative folder of its configuration
+// against.
+std::string WorkingFolder() {
+    std::string path(4096, '\0');
+    if (!::getcwd(path.data(), path.size()))
+        return "";
+    path.resize(std::strlen(path.c_str()));
+    return path;
+}
+
+// The key line naming the working folder, added to a record that depends on a path inside
+// it: such a path may have been relative in the configuration.
+std::string WorkingFolderLine(const std::string& folder) {
+    return "cwd " + folder;
+}
+
+bool Inside(const std::string& path, const std::string& folder) {
+    return path.compare(0, folder.size(), folder) == 0 &&
+           (path.size() == folder.size() || folder == "/" || path[folder.size()] == '/');
+}
+
 int64_t Nanoseconds(const timespec& t) {
     return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
@@ -127,7 +151,10 @@ std::optional<FaceRecord> Record(std::vector<std::string> key, const FaceFiles& 
     ::clock_getres(CLOCK_REALTIME_COARSE, &tick);
     const int64_t since = Nanoseconds(start) - Nanoseconds(tick);
     FaceRecord record{std::move(key), answer, {}};
+    const std::string folder = WorkingFolder();
+    bool inFolder = folder.empty();
     for (const std::string& path : Dependencies(answer)) {
+        inFolder = inFolder || Inside(path, folder);
         std::optional<PathState> state = StateOf(path);
         if (!state || (state->present && state->mtimeSec * 1000000000 + state->mtimeNsec >= since))
             return std::nullopt;
@@ -136,6 +163,11 @@ std::optional<FaceRecord> Record(std::vector<std::string> key, const FaceFiles& 
     for (const std::string* file : {&answer.regular, &answer.bold})
         if (!file->empty() && !StateOf(*file).value_or(PathState{}).present)
             return std::nullopt;
+    if (inFolder) {
+        if (folder.empty())
+            return std::nullopt;
+        record.key.push_back(WorkingFolderLine(folder));
+    }
     return record;
 }
 
@@ -155,10 +187,20 @@ std::vector<std::string> FaceLookupKey() {
     return key;
 }
 
+std::optional<FaceFiles> CachedFaceFilesNow() {
+    const std::vector<std::string> key = FaceLookupKey();
+    return CachedFaceFiles([&](const std::vector<std::string>& recorded) {
+        if (recorded.size() == key.size() + 1 && recorded.back().starts_with("cwd "))
+            return std::equal(key.begin(), key.end(), recorded.begin()) &&
+                   recorded.back() == WorkingFolderLine(WorkingFolder());
+        return recorded == key;
+    });
+}
+
 FaceFiles FindFaceFiles() {
-    std::vector<std::string> key = FaceLookupKey();
-    if (std::optional<FaceFiles> cached = CachedFaceFiles(key))
+    if (std::optional<FaceFiles> cached = CachedFaceFilesNow())
         return *cached;
+    std::vector<std::string> key = FaceLookupKey();
     timespec start{};
     ::clock_gettime(CLOCK_REALTIME, &start);
     if (!FcInit())

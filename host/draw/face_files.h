@@ -6,6 +6,7 @@
 
 #include "face_cache.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,9 @@ namespace linvhost::draw {
 // What decides fontconfig's answer besides files: the preferred families, the environment
 // fontconfig reads, the program's name and fontconfig's version, one line each.
 std::vector<std::string> FaceLookupKey();
+
+// The answer in the face cache, when it is for this key and still holds.
+std::optional<FaceFiles> CachedFaceFilesNow();
 
 // The face's files, from the cache when it still holds, else asked of fontconfig (and
 // then remembered). All "" when fontconfig fails or has none of the families.
