@@ -9,6 +9,9 @@
 // of them (a font installed or removed changes its folder's time) refuses the cache, and
 // fontconfig is asked again.
 //
+// fontconfig resolves a relative folder of its configuration against the working folder,
+// so a record that depends on a path inside the working folder is keyed by that folder too.
+//
 // An answer is remembered only when it can be trusted: nothing it depends on was changed
 // after the lookup began (a change during the lookup may or may not be in the answer), the
 // face files are there, and no path holds a newline.
