@@ -381,21 +381,37 @@ TEST_F(FaceLookupTest, AnAnswerFoundWhileAFileChangedIsNotRemembered) {
     EXPECT_TRUE(CacheHolds());
 }
 
-TEST_F(FaceLookupTest, AFolderOfTheConfigurationRelativeToTheWorkingFolderKeysTheCache) {
-    Write(dir_ / "conf/fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig>\n<dir prefix=\"cwd\">"
-                                    "fonts</dir>\n<cachedir>" +
-                                        (dir_ / "fccache").string() +
-                                        "</cachedir>\n</fontconfig>\n");
-    Backdate(dir_ / "conf/fonts.conf");
+// fontconfig reads a relative folder of its configuration ("<dir>fonts</dir>") inside the
+// working folder, so an answer that depends on anything inside the working folder holds
+// only there. (The configuration here names its folders in full: fontconfig loses memory
+// parsing relative ones, which the leak checker would report.)
+TEST_F(FaceLookupTest, AnAnswerDependingOnTheWorkingFolderHoldsOnlyThere) {
+    fs::create_directories(dir_ / "elsewhere/a");
+    fs::create_directories(dir_ / "elsewhere/b");
+    Backdate(dir_ / "elsewhere");
     const fs::path before = fs::current_path();
-    fs::current_path(dir_);
-    FaceFiles f = WarmLookup();
-    EXPECT_EQ(f.regular, (dir_ / "fonts/regular.ttf").string());
-    EXPECT_TRUE(CacheHolds());
-    // From another folder the configuration names another font folder (one without fonts).
-    fs::current_path(dir_ / "conf");
-    EXPECT_FALSE(CacheHolds());
-    EXPECT_EQ(FindFaceFiles().regular, "");
+    struct Row {
+        const char* what;
+        fs::path lookupIn, thenIn;
+        bool holds;
+    } rows[] = {
+        {"made in the folder holding everything, used from another", dir_, dir_ / "elsewhere/a",
+         false},
+        {"made in the configuration's folder, used from its parent", dir_ / "conf", dir_, false},
+        {"made in the folder holding everything, used there", dir_, dir_, true},
+        {"made in a folder holding nothing of it, used from another", dir_ / "elsewhere/a",
+         dir_ / "elsewhere/b", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        fs::remove_all(dir_ / "xdg-cache");
+        fs::current_path(row.lookupIn);
+        WarmLookup();
+        EXPECT_TRUE(CacheHolds());
+        fs::current_path(row.thenIn);
+        EXPECT_EQ(CacheHolds(), row.holds);
+        EXPECT_EQ(FindFaceFiles().regular, (dir_ / "fonts/regular.ttf").string());
+    }
     fs::current_path(before);
 }
 
