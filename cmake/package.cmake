@@ -25,4 +25,5 @@ include(CPack)
 add_test(NAME linvane_package_test
     COMMAND ${PROJECT_SOURCE_DIR}/scripts/package_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
 # Both install the build folder's files; one at a time.
-set_tests_properties(linvane_package_test linvane_install_test PROPERTIES RESOURCE_LOCK install)
+set_tests_properties(linvane_package_test linvane_install_test PROPERTIES RESOURCE_LOCK install
+    ENVIRONMENT "${LINV_TEST_ENVIRONMENT}")

@@ -1,19 +1,25 @@
 // Text with a real font: the first of the preferred sans-serif faces that fontconfig has
 // (FaceFamilies; the repository's bootstrap installs them), rendered by FreeType without
-// anti-aliasing,
-// as the platform's bitmap dialog fonts were. Faces are sized by cell height, the
-// platform's text height; the metrics follow the platform's rules: the cell is the face's
-// Windows ascent plus descent, scaled; the internal leading is the cell less the em.
+// anti-aliasing, as the platform's bitmap dialog fonts were. Faces are sized by cell
+// height, the platform's text height; the metrics follow the platform's rules: the cell is
+// the face's Windows ascent plus descent, scaled; the internal leading is the cell less the
+// em; the average and widest character widths come from the glyphs' advances, loaded
+// without rendering them (a glyph is rendered only when a text is drawn).
+//
+// The face's files are found once a process (face_files.cpp): from the face cache,
+// "$XDG_CACHE_HOME/linvane/face-files" (else "~/.cache/linvane/face-files"), while
+// everything fontconfig's answer depended on is unchanged, else by asking fontconfig, whose
+// answer is then written there. A cache that cannot be read or written is ignored.
 //
 // Without any font (no fontconfig match, or a file FreeType cannot read) the metrics are
 // estimated from the cell height and texts draw nothing, so a machine without fonts still
 // runs every dialog and only its pictures lack text.
+#include "face_files.h"
 #include "linvhost/surface.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <array>
@@ -27,57 +33,19 @@
 namespace linvhost::draw {
 namespace {
 
+// A glyph's picture, made only when a text is drawn (metrics and widths need only
+// advances).
 struct Glyph {
-    int32_t left = 0, top = 0, width = 0, rows = 0, advance = 0;
+    int32_t left = 0, top = 0, width = 0, rows = 0;
     std::vector<uint8_t> ink; // 1 where the glyph covers a pixel, row by row
 };
 
-// The font file of a family and weight, when fontconfig has that very family ("" when it
-// would only substitute another).
-std::string Match(const std::string& family, bool bold) {
-    std::string name = family + (bold ? ":bold" : "");
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name.c_str()));
-    if (!pattern)
-        return "";
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    std::string file;
-    FcChar8* path = nullptr;
-    FcChar8* found = nullptr;
-    if (match && FcPatternGetString(match, FC_FAMILY, 0, &found) == FcResultMatch &&
-        strcasecmp(reinterpret_cast<const char*>(found), family.c_str()) == 0 &&
-        FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch)
-        file = reinterpret_cast<const char*>(path);
-    if (match)
-        FcPatternDestroy(match);
-    FcPatternDestroy(pattern);
-    return file;
-}
+// Glyphs are hinted for one-bit pixels: advances and pictures both come from this target.
+constexpr FT_Int32 kHinting = FT_LOAD_TARGET_MONO;
 
-struct FaceFiles {
-    std::string family, regular, bold;
-};
-
-// The first preferred family fontconfig has, both weights looked up once; fontconfig is
-// then shut down, so that it holds no memory for the rest of the process.
+// The face's files, looked up once a process (face_files.h: usually from the cache).
 const FaceFiles& Files() {
-    static const FaceFiles files = [] {
-        FaceFiles f;
-        if (FcInit()) {
-            for (const std::string& family : FaceFamilies()) {
-                std::string regular = Match(family, false);
-                if (regular.empty())
-                    continue;
-                std::string bold = Match(family, true);
-                f = {family, regular, bold.empty() ? regular : bold};
-                break;
-            }
-            FcFini();
-        }
-        return f;
-    }();
+    static const FaceFiles files = FindFaceFiles();
     return files;
 }
 
@@ -111,11 +79,11 @@ class SizedFace {
             m_.internalLeading = std::max(0, cellHeight - int32_t(std::lround(em)));
             int32_t sum = 0;
             for (char c = 'a'; c <= 'z'; ++c)
-                sum += GlyphOf(uint8_t(c)).advance + GlyphOf(uint8_t(c - 'a' + 'A')).advance;
+                sum += Advance(uint8_t(c)) + Advance(uint8_t(c - 'a' + 'A'));
             m_.aveCharWidth = std::max(1, (sum + 26) / 52);
             int32_t widest = 0;
             for (int c = 32; c < 256; ++c)
-                widest = std::max(widest, GlyphOf(uint8_t(c)).advance);
+                widest = std::max(widest, Advance(uint8_t(c)));
             m_.maxCharWidth = widest;
         } else {
             face_ = nullptr;
@@ -136,21 +104,28 @@ class SizedFace {
 
     const FontMetrics& Metrics() const { return m_; }
 
-    // Characters are bytes read as Latin-1.
+    // Characters are bytes read as Latin-1. The advance is loaded without rendering the
+    // glyph: the same hinting gives the same advance as the drawn glyph's.
+    int32_t Advance(uint8_t c) {
+        int32_t& slot = advances_[c];
+        if (slot >= 0)
+            return slot;
+        if (!face_)
+            return slot = m_.aveCharWidth;
+        if (FT_Load_Char(face_, c, kHinting) != 0)
+            return slot = 0;
+        return slot = int32_t((face_->glyph->advance.x + 32) >> 6);
+    }
+
     const Glyph& GlyphOf(uint8_t c) {
         auto& slot = glyphs_[c];
         if (slot)
             return *slot;
         slot.emplace();
         Glyph& g = *slot;
-        if (!face_) {
-            g.advance = m_.aveCharWidth;
-            return g;
-        }
-        if (FT_Load_Char(face_, c, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0)
+        if (!face_ || FT_Load_Char(face_, c, FT_LOAD_RENDER | kHinting) != 0)
             return g;
         FT_GlyphSlot s = face_->glyph;
-        g.advance = int32_t((s->advance.x + 32) >> 6);
         g.left = s->bitmap_left;
         g.top = s->bitmap_top;
         g.width = int32_t(s->bitmap.width);
@@ -171,7 +146,14 @@ class SizedFace {
   private:
     FT_Face face_ = nullptr;
     FontMetrics m_;
+    std::array<int32_t, 256> advances_ = MakeUnknownAdvances();
     std::array<std::optional<Glyph>, 256> glyphs_;
+
+    static std::array<int32_t, 256> MakeUnknownAdvances() {
+        std::array<int32_t, 256> a;
+        a.fill(-1);
+        return a;
+    }
 };
 
 SizedFace& Face(int32_t cellHeight, bool bold) {
@@ -231,7 +213,7 @@ int32_t TextWidth(int32_t cellHeight, bool bold, std::string_view text) {
     SizedFace& f = Face(cellHeight, bold);
     int32_t w = 0;
     for (char c : text)
-        w += f.GlyphOf(uint8_t(c)).advance;
+        w += f.Advance(uint8_t(c));
     return w;
 }
 
@@ -245,7 +227,7 @@ void DrawText(const Canvas& c, int32_t cellHeight, bool bold, int32_t x, int32_t
             for (int32_t gx = 0; gx < g.width; ++gx)
                 if (g.ink[size_t(gy) * size_t(g.width) + size_t(gx)])
                     SetPixel(c, x + g.left + gx, baseline - g.top + gy, colour);
-        x += g.advance;
+        x += f.Advance(uint8_t(ch));
     }
 }
 

@@ -1,0 +1,59 @@
+// The remembered answer of the face lookup (face_files.h): which family and files the text
+// face is, together with what the answer was found under (the key) and the state of every
+// file and folder it depends on. The cache file holds one such record; a record is used
+// only while its key is the caller's and every dependency is exactly as recorded.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace linvhost::draw {
+
+struct FaceFiles {
+    std::string family, regular, bold; // all "" when no preferred family is found
+};
+
+// What a path was when the answer was found: present with these identity, size and
+// times, or absent.
+struct PathState {
+    std::string path;
+    bool present = false;
+    uint64_t device = 0, inode = 0, size = 0;
+    int64_t mtimeSec = 0, mtimeNsec = 0, ctimeSec = 0, ctimeNsec = 0;
+    bool operator==(const PathState&) const = default;
+};
+
+struct FaceRecord {
+    std::vector<std::string> key; // one line each: what decides the answer besides files
+    FaceFiles answer;
+    std::vector<PathState> depends;
+};
+
+// The state of `path` now (stat, following links): absent when it or a folder on its way
+// does not exist; nothing when it cannot be told (no permission, any other error).
+std::optional<PathState> StateOf(const std::string& path);
+
+// The cache file's text of a record; nothing when a key line or path holds a newline (such
+// a record is not cached).
+std::optional<std::string> FaceRecordText(const FaceRecord& record);
+// The record of a cache file's text; nothing when the text is not exactly of that form.
+std::optional<FaceRecord> ParseFaceRecord(std::string_view text);
+// True when every dependency of the record is as recorded.
+bool StillHolds(const FaceRecord& record);
+
+// The cache file: "$XDG_CACHE_HOME/linvane/face-files" (an absolute XDG_CACHE_HOME), else
+// "$HOME/.cache/linvane/face-files"; "" when neither is known.
+std::string FaceCachePath();
+// The answer remembered, when the cache file is ours (owner-only), well formed, its key is
+// one `keyMatches` accepts, and it still holds. Anything else reads as nothing.
+using KeyMatch = std::function<bool(const std::vector<std::string>& key)>;
+std::optional<FaceFiles> CachedFaceFiles(const KeyMatch& keyMatches);
+// Writes the record into the cache file (its folder made owner-only, the file 0600,
+// replaced by a rename). Best effort: a record that cannot be written is left unwritten.
+void RememberFaceFiles(const FaceRecord& record);
+
+} // namespace linvhost::draw
