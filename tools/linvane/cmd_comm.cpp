@@ -5,6 +5,7 @@
 #include "commands.h"
 #include "interrupt.h"
 #include "line_words.h"
+#include "printed_text.h"
 #include "script.h"
 
 #include "commcfg.h"
@@ -100,16 +101,17 @@ nlohmann::ordered_json ConfigJson(uint32_t result, const std::string& name,
 }
 
 void PrintConfig(const nlohmann::ordered_json& j) {
-    std::cout << "result: " << j["result"].get<uint32_t>() << " ("
-              << j["resultText"].get<std::string>() << ")\n";
+    Utf8Stream out(std::cout);
+    out << "result: " << j["result"].get<uint32_t>() << " (" << j["resultText"].get<std::string>()
+        << ")\n";
     if (!j.contains("dcb"))
         return;
     for (const char* name :
          {"dwSize", "wVersion", "dwProviderSubType", "dwProviderOffset", "dwProviderSize"})
-        std::cout << name << ": " << j[name].dump() << "\n";
-    std::cout << "dcb:\n";
+        out << name << ": " << j[name].dump() << "\n";
+    out << "dcb:\n";
     for (const auto& [name, value] : j["dcb"].items())
-        std::cout << "  " << name << ": " << value.dump() << "\n";
+        out << "  " << name << ": " << value.dump() << "\n";
 }
 
 struct SetArgs {
@@ -169,11 +171,11 @@ int RunGet(Context& ctx, const std::string& name, bool json) {
     const bool filled = result == ERROR_SUCCESS || result == ERROR_BADDB;
     auto j = ConfigJson(result, name, filled ? &cc : nullptr);
     if (json)
-        std::cout << j.dump(2) << "\n";
+        std::cout << JsonText(j) << "\n";
     else
         PrintConfig(j);
     if (result != ERROR_SUCCESS && !json)
-        std::cerr << "linvane: " << ResultLine(result, name) << "\n";
+        Utf8Stream(std::cerr) << "linvane: " << ResultLine(result, name) << "\n";
     return result == ERROR_SUCCESS ? kExitOk : kExitSystemError;
 }
 
@@ -193,10 +195,11 @@ int RunSet(Context& ctx, const SetArgs& a) {
     } else {
         uint32_t result = get(a.name.c_str(), &cc, &size);
         if (result != ERROR_SUCCESS) {
-            std::cerr << "linvane: cannot read the current configuration: "
-                      << ResultLine(result, a.name)
-                      << (result == ERROR_BADDB ? " (replace it whole with --dcb-hex)" : "")
-                      << "\n";
+            Utf8Stream(std::cerr) << "linvane: cannot read the current configuration: "
+                                  << ResultLine(result, a.name)
+                                  << (result == ERROR_BADDB ? " (replace it whole with --dcb-hex)"
+                                                            : "")
+                                  << "\n";
             return kExitSystemError;
         }
         ApplySettings(a, cc.dcb);
@@ -205,7 +208,7 @@ int RunSet(Context& ctx, const SetArgs& a) {
     // The outcome is told once it is in the file: a save that fails says only why.
     if (result == ERROR_SUCCESS && !ctx.SaveRegistry())
         return kExitSystemError;
-    std::cout << "result: " << ResultLine(result, a.name) << "\n";
+    Utf8Stream(std::cout) << "result: " << ResultLine(result, a.name) << "\n";
     return result == ERROR_SUCCESS ? kExitOk : kExitSystemError;
 }
 
@@ -240,11 +243,11 @@ int RunDialog(Context& ctx, const std::string& name, const UserOptions& options,
     }
     auto j = ConfigJson(result, name, ran ? &cc : nullptr);
     if (json)
-        std::cout << j.dump(2) << "\n";
+        std::cout << JsonText(j) << "\n";
     else
         PrintConfig(j);
     if (!ran && !json)
-        std::cerr << "linvane: " << ResultLine(result, name) << "\n";
+        Utf8Stream(std::cerr) << "linvane: " << ResultLine(result, name) << "\n";
     return ran ? kExitOk : kExitSystemError;
 }
 
@@ -257,7 +260,9 @@ void AddCommCommands(CLI::App& app, Context& ctx) {
     auto* get = comm->add_subcommand("get", "Print a port's default configuration");
     auto getName = std::make_shared<std::string>();
     auto json = std::make_shared<bool>(false);
-    get->add_option("NAME", *getName, "Port name (COM5) or friendly name")->required();
+    get->add_option("NAME", *getName, "Port name (COM5) or friendly name")
+        ->required()
+        ->transform(RegistryName());
     get->add_flag("--json", *json, "Print one JSON object");
     get->callback([&ctx, getName, json] {
         ctx.readOnly = true;
@@ -269,7 +274,9 @@ void AddCommCommands(CLI::App& app, Context& ctx) {
     auto dialogName = std::make_shared<std::string>();
     auto dialogUser = std::make_shared<UserOptions>();
     auto dialogJson = std::make_shared<bool>(false);
-    dialog->add_option("NAME", *dialogName, "Port name (COM5) or friendly name")->required();
+    dialog->add_option("NAME", *dialogName, "Port name (COM5) or friendly name")
+        ->required()
+        ->transform(RegistryName());
     dialog->add_option("--script", dialogUser->script,
                        "UI script that acts as the user ('-': standard input; default: the "
                        "person at the terminal)");
@@ -286,7 +293,9 @@ void AddCommCommands(CLI::App& app, Context& ctx) {
 
     auto* set = comm->add_subcommand("set", "Change a port's default configuration");
     auto args = std::make_shared<SetArgs>();
-    set->add_option("NAME", args->name, "Port name (COM5) or friendly name")->required();
+    set->add_option("NAME", args->name, "Port name (COM5) or friendly name")
+        ->required()
+        ->transform(RegistryName());
     auto* baud = set->add_option("--baud", args->baud, "Bits per second")
                      ->check(CLI::Range(1u, 0xFFFFFFFFu));
     auto* bits =

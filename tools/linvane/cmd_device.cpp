@@ -95,7 +95,7 @@ int RunInstall(Context& ctx, const InstallArgs& a) {
 int RunRemove(Context& ctx, const std::string& arg) {
     auto path = ResolveAdapter(arg);
     if (!path) {
-        std::cerr << "linvane: no adapter " << arg << " (see linvane list)\n";
+        Utf8Stream(std::cerr) << "linvane: no adapter " << arg << " (see linvane list)\n";
         return kExitSystemError;
     }
     if (!RemoveAdapter(ctx, *path))
@@ -217,7 +217,8 @@ void AddDeviceCommands(CLI::App& app, Context& ctx) {
     auto* remove = app.add_subcommand("remove", "Remove an adapter and its ports");
     auto adapter = std::make_shared<std::string>();
     remove->add_option("ADAPTER", *adapter, "Device key path, ZelkorLinvane\\NNNN or NNNN")
-        ->required();
+        ->required()
+        ->transform(RegistryName());
     remove->callback(
         [&ctx, adapter] { ctx.run = [&ctx, adapter] { return RunRemove(ctx, *adapter); }; });
 

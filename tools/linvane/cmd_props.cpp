@@ -7,6 +7,7 @@
 #include "device_actions.h"
 #include "interrupt.h"
 #include "inventory.h"
+#include "printed_text.h"
 #include "script.h"
 #include "session_saving.h"
 
@@ -60,8 +61,9 @@ int16_t AddPage(HPROPSHEETPAGE hpage, LPARAM lParam) {
 int RunProps(Context& ctx, const std::string& arg, const UserOptions& options) {
     std::optional<DeviceRef> device = ResolveDevice(arg);
     if (!device) {
-        std::cerr << "linvane: no device " << arg
-                  << " (a port's name or friendly name, or an adapter; see linvane list)\n";
+        Utf8Stream(std::cerr)
+            << "linvane: no device " << arg
+            << " (a port's name or friendly name, or an adapter; see linvane list)\n";
         return kExitSystemError;
     }
     int status = kExitOk;
@@ -78,8 +80,8 @@ int RunProps(Context& ctx, const std::string& arg, const UserOptions& options) {
         // sheet that never came are no error of their own.
         if (user->Failed() && !InterruptSignal())
             std::cerr << "linvane: " << *user->Finish() << "\n";
-        std::cerr << "linvane: " << arg << " (" << device->path
-                  << ") gets no property page from liblinvprop.so\n";
+        Utf8Stream(std::cerr) << "linvane: " << arg << " (" << device->path
+                              << ") gets no property page from liblinvprop.so\n";
         return kExitSystemError;
     }
     return saving.End(*user, "what was applied before is saved");
@@ -125,7 +127,8 @@ void AddPropsCommands(CLI::App& app, Context& ctx) {
         ->add_option("DEVICE", *device,
                      "Port name (COM5), friendly name, or adapter (key path, "
                      "ZelkorLinvane\\NNNN or NNNN)")
-        ->required();
+        ->required()
+        ->transform(RegistryName());
     props->add_option("--script", options->script,
                       "UI script that acts as the user ('-': standard input; default: the "
                       "person at the terminal)");

@@ -114,7 +114,8 @@ bool IsRegistryFile(const std::string& output, const std::string& registry) {
 const linvhost::reg::Key* FindOrComplain(const std::string& path) {
     const auto* key = linvhost::reg::Find(path);
     if (!key)
-        std::cerr << "linvane: no key " << kRootName << (path.empty() ? "" : "\\") << path << "\n";
+        Utf8Stream(std::cerr) << "linvane: no key " << kRootName << (path.empty() ? "" : "\\")
+                              << path << "\n";
     return key;
 }
 
@@ -171,7 +172,8 @@ void AddRegCommands(CLI::App& app, Context& ctx) {
     auto* exp = reg->add_subcommand("export", "Write a key and everything below it as REGEDIT4");
     auto key = std::make_shared<std::string>();
     auto output = std::make_shared<std::string>();
-    exp->add_option("KEY", *key, "Key to export (default: the whole registry)");
+    exp->add_option("KEY", *key, "Key to export (default: the whole registry)")
+        ->transform(RegistryName());
     exp->add_option("-o,--output", *output, "File to write (default: standard output)");
     exp->callback([&ctx, key, output] {
         ctx.readOnly = true;
@@ -237,7 +239,8 @@ void AddRegCommands(CLI::App& app, Context& ctx) {
 
     auto* show = reg->add_subcommand("show", "Show a key and everything below it as a tree");
     auto showKey = std::make_shared<std::string>();
-    show->add_option("KEY", *showKey, "Key to show (default: the whole registry)");
+    show->add_option("KEY", *showKey, "Key to show (default: the whole registry)")
+        ->transform(RegistryName());
     show->callback([&ctx, showKey] {
         ctx.readOnly = true;
         ctx.run = [showKey] {

@@ -53,4 +53,16 @@ std::string JsonText(const nlohmann::ordered_json& doc) {
     return Utf8Json(doc).dump(2);
 }
 
+CLI::Validator RegistryName() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            std::string bytes, why;
+            if (!codepage::TextOfUtf8(text, bytes, why))
+                return why + ": the registry's names and text are Windows-1252";
+            text = std::move(bytes);
+            return "";
+        },
+        "", "registry name");
+}
+
 } // namespace linvane

@@ -2,9 +2,12 @@
 // while the registry's names and text are bytes of Windows-1252 (registry/codepage.h). The
 // outputs convert here, each kind of output in one place: a text printout writes to a
 // Utf8Stream, a JSON document is written by JsonText, and the site file's writer converts
-// its text values with codepage::Utf8OfText.
+// its text values with codepage::Utf8OfText. The other way, a command-line argument that
+// names something in the registry (a key, a port, a device) is UTF-8 as the terminal types
+// it and is converted to Windows-1252 as it is read (RegistryName).
 #pragma once
 
+#include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
 #include <ostream>
@@ -39,5 +42,9 @@ class Utf8Stream : public std::ostream {
 // A JSON document as UTF-8 text, indented by two spaces: every string and key of `doc` is
 // read as Windows-1252.
 std::string JsonText(const nlohmann::ordered_json& doc);
+
+// Converts an argument from UTF-8 to Windows-1252 as it is parsed; one that is no UTF-8 or
+// holds a character the code page lacks is refused as a usage error that says which.
+CLI::Validator RegistryName();
 
 } // namespace linvane

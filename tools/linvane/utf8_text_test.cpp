@@ -1,6 +1,7 @@
 // The tool's text both ways: what it prints and writes (text, JSON, the site file) is
-// UTF-8 made from the registry's Windows-1252, and the text of a site file is stored as
-// Windows-1252, or refused where it cannot be.
+// UTF-8 made from the registry's Windows-1252, and the text of a site file and the
+// arguments that name keys, ports and devices are read as Windows-1252, or refused where
+// they cannot be.
 #include "tool_run.h"
 
 #include <gtest/gtest.h>
@@ -155,6 +156,42 @@ TEST_F(Utf8TextTest, ARefusalNamesTheRegistrysTextInUtf8) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "linvane: " + file + ":5:25: COM1 is held by " + kCafe +
                          " (Enum\\BIOS\\*PNP0501\\0D), which the file does not rename away\n");
+}
+
+// Keys, ports and devices named on the command line as the terminal types them (UTF-8) are
+// the registry's Windows-1252 names; a name the code page cannot hold is a usage error.
+TEST_F(Utf8TextTest, ArgumentsNameTheRegistrysTextInUtf8) {
+    const std::string keyFile =
+        Write("key.reg", "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Enum\\Root\\Caf\xE9]\n\"N\"=\"x\"\n");
+    ASSERT_EQ(RunLinvane("reg import '" + keyFile + "'").status, 0);
+    struct Row {
+        std::string args;
+        int status;
+        std::string out; // what the output holds
+        std::string err; // what the error output is ("" for none)
+    };
+    const std::string key = "Enum\\Root\\Caf\xC3\xA9";
+    const Row rows[] = {
+        {"reg show '" + key + "'", 0, "Caf\xC3\xA9\\\n  N (string, 2 bytes)", ""},
+        {"reg export '" + key + "'", 0, "[HKEY_LOCAL_MACHINE\\Enum\\Root\\Caf\xE9]", ""},
+        {"comm get '" + std::string(kCafe) + "'", 0, "result: 0 (success)", ""},
+        {"comm set '" + std::string(kCafe) + "' --baud 19200", 0, "result: 0: success", ""},
+        {"reg show '" + key + "x'", 1, "", "linvane: no key HKEY_LOCAL_MACHINE\\" + key + "x\n"},
+        {"remove 'Caf\xC3\xA9'", 1, "", "linvane: no adapter Caf\xC3\xA9 (see linvane list)\n"},
+        {"reg show 'Enum\\Root\\Caf\xC5\x91'", 2, "", "character U+0151"},
+        {"comm get 'COM\xC5\x91'", 2, "", "character U+0151"},
+        {"props 'Caf\xE9'", 2, "", "byte 0xE9 is not UTF-8"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.args);
+        const Result r = RunLinvane(row.args);
+        EXPECT_EQ(r.status, row.status) << r.err;
+        EXPECT_NE(r.out.find(row.out), std::string::npos) << r.out;
+        if (row.status == 2)
+            EXPECT_NE(r.err.find(row.err), std::string::npos) << r.err;
+        else
+            EXPECT_EQ(r.err, row.err);
+    }
 }
 
 } // namespace
