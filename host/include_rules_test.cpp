@@ -201,7 +201,7 @@ TEST(IncludeRules, EachRuleCatchesWhatItForbids) {
         {"tools/linvane/cmd_device.cpp", "linvhost/testhooks/loader.h", false},
         {"tools/linvane/cmd_device.cpp", "linvhost/nosuch.h", false},
         {"host/newfolder/x.cpp", "linvhost/types.h", false},
-        {"host/registry/regfile.cpp", "linvhost/testhooks/regfile.h", true},
+        {"host/registry/regimport.cpp", "linvhost/testhooks/regfile.h", true},
         {"host/registry/regdisk.cpp", "linvhost/testhooks/window.h", false},
         {"fuzz/regfile_fuzz.cpp", "linvhost/testhooks/regfile.h", true},
         {"tools/linvane/cmd_reg.cpp", "linvhost/testhooks/regfile.h", false},

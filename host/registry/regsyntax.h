@@ -1,5 +1,6 @@
 // What the reader and the writer of the registry file both know of its syntax: the root
-// key's name, the limits of key paths, the line end and the hex figures.
+// key's name, the header, the limits of key paths, the line end, the hex figures and
+// which names can be written.
 #pragma once
 
 #include <array>
@@ -9,6 +10,7 @@
 
 namespace linvhost::regfile {
 
+inline constexpr std::string_view kHeader4 = "REGEDIT4";
 inline constexpr std::string_view kRootName = "HKEY_LOCAL_MACHINE";
 inline constexpr std::string_view kEol = "\r\n";
 inline constexpr size_t kMaxKeyName = 255;
@@ -31,6 +33,15 @@ inline constexpr auto kHexValues = [] {
 
 inline int HexValue(char c) {
     return kHexValues[static_cast<unsigned char>(c)];
+}
+
+// Whether a name can be written: one holding NUL, CR or LF cannot, for a line would end or
+// the text be cut there.
+inline bool NameWritable(std::string_view name) {
+    for (char c : name)
+        if (c == '\0' || c == '\r' || c == '\n')
+            return false;
+    return true;
 }
 
 } // namespace linvhost::regfile

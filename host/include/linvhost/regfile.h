@@ -1,7 +1,7 @@
 // Registry persistence: the REGEDIT4 text form of the store, and a registry file held
 // for the length of one command (locked, loaded, saved atomically).
 //
-// The file format (see host/registry/regfile.cpp for the details):
+// The file format (see host/registry/regexport.cpp and regimport.cpp for the details):
 // - Written: "REGEDIT4", a blank line, then every key as "[HKEY_LOCAL_MACHINE\...]",
 //   parent first, siblings in the store's order, empty keys included, each followed by its
 //   values in the store's order and one blank line. Lines end in CR LF, as the registry
