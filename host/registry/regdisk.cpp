@@ -6,6 +6,9 @@
 // The rename replaces the registry file's inode, so the lock is an flock on a separate
 // file "<path>.lock" that is never removed or replaced; it serialises the commands that
 // change the file, while readers load whatever whole file the path names at the time.
+// A path ending in a symbolic link stands for the link's target: the file is locked, read
+// and replaced there, and the link stays. Any file written (an export too) that exists
+// and is no regular file, as /dev/null or /dev/stdout, is written into, never replaced.
 #include "linvhost/regfile.h"
 #include "linvhost/regstore.h"
 
@@ -94,6 +97,78 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 std::atomic<unsigned> gTempCounter{0};
 
+// The file `path` finally names: symbolic links at its end are followed, to a target that
+// need not exist yet, so that a save replaces the file a link points at and the link
+// stays a link (a rename over the link would replace the link itself and leave its target
+// as it was). Links among the folders on the way are the system's to follow.
+//
+// A link into /proc (/dev/stdout, /dev/fd/N) names one of the process's open files, not a
+// path: `descriptor` is then set and the file is to be written into as it is.
+bool FollowLinks(const std::string& path, std::string& target, bool& descriptor,
+                 std::string& error) {
+    target = path;
+    descriptor = false;
+    for (int hops = 0; hops < 40; ++hops) {
+        if (target.starts_with("/proc/")) {
+            descriptor = true;
+            return true;
+        }
+        struct stat st {};
+        if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return true;
+        // Links of the system's own folders may give no size: the room grows until the
+        // whole text fits.
+        std::string link(256, '\0');
+        for (;;) {
+            ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
+            if (n < 0 || link.size() > 65536) {
+                error = SysError(target, "cannot read the link", n < 0 ? errno : ENAMETOOLONG);
+                return false;
+            }
+            if (size_t(n) < link.size()) {
+                link.resize(size_t(n));
+                break;
+            }
+            link.resize(link.size() * 2);
+        }
+        if (link.empty()) {
+            error = SysError(target, "cannot follow the link", ENOENT);
+            return false;
+        }
+        target = link.front() == '/' ? link : FolderOf(target) + "/" + link;
+    }
+    error = SysError(path, "cannot follow the link", ELOOP);
+    return false;
+}
+
+// Writes into a file that is no regular file (a device, a pipe) or one of the process's
+// open files (/dev/stdout): it cannot be replaced, and must not be. What is written is
+// added at the end, so that an output the shell opened for appending keeps what it held.
+bool WriteInPlace(const std::string& path,
+                  const std::function<bool(const PieceWriter& write, std::string& error)>& produce,
+                  std::string& error) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        error = SysError(path, "cannot open", errno);
+        return false;
+    }
+    int writeError = 0;
+    const PieceWriter write = [&](std::string_view piece) {
+        if (WriteAll(fd, piece))
+            return true;
+        writeError = errno;
+        return false;
+    };
+    bool ok = produce(write, error);
+    if (!ok && writeError != 0)
+        error = SysError(path, "cannot write", writeError);
+    if (::close(fd) != 0 && ok) {
+        error = SysError(path, "cannot close", errno);
+        ok = false;
+    }
+    return ok;
+}
+
 } // namespace
 
 bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string& error) {
@@ -102,10 +177,22 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::strin
 }
 
 bool WriteFileAtomic(
-    const std::string& path,
+    const std::string& given,
     const std::function<bool(const PieceWriter& write, std::string& error)>& produce,
     std::string& error) {
     error.clear();
+    std::string path;
+    bool descriptor = false;
+    if (!FollowLinks(given, path, descriptor, error))
+        return false;
+    struct stat st {};
+    const bool exists = ::stat(given.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) {
+        error = given + ": is a folder";
+        return false;
+    }
+    if (descriptor || (exists && !S_ISREG(st.st_mode)))
+        return WriteInPlace(given, produce, error);
     std::string temp;
     int fd = -1;
     for (int attempt = 0; fd < 0; ++attempt) {
@@ -124,7 +211,6 @@ bool WriteFileAtomic(
         return false;
     };
     // The new file keeps the permissions of the file it replaces.
-    struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
         ::fchmod(fd, st.st_mode & 07777) != 0)
         return fail("cannot set the permissions");
@@ -411,15 +497,21 @@ std::unique_ptr<RegistrySession> RegistrySession::Open(const std::string& path,
     return Open(path, defaultText, error, options);
 }
 
-std::unique_ptr<RegistrySession> RegistrySession::Open(const std::string& path,
+std::unique_ptr<RegistrySession> RegistrySession::Open(const std::string& given,
                                                        std::string_view defaultText,
                                                        std::string& error,
                                                        const OpenOptions& options) {
     error.clear();
-    if (path.empty()) {
+    if (given.empty()) {
         error = "no registry file given";
         return nullptr;
     }
+    // A registry file reached through a symbolic link is the link's target: it is locked,
+    // read and replaced there, whatever link names it, and the link stays.
+    std::string path;
+    bool descriptor = false;
+    if (!FollowLinks(given, path, descriptor, error))
+        return nullptr;
     std::unique_ptr<RegistrySession> session(new RegistrySession());
     session->path_ = path;
     session->options_ = options;

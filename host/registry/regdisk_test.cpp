@@ -192,6 +192,85 @@ TEST_F(RegDiskTest, LoadReplacesTheStoreAndSaveWritesOnlyChanges) {
     EXPECT_EQ(Inode(path_), saved);
 }
 
+// A path ending in symbolic links names the file they lead to: that file is replaced and
+// the links stay links (a rename over the link would replace the link and leave its
+// target as it was).
+TEST_F(RegDiskTest, WritesThroughLinksReplaceTheirTargetAndKeepTheLinks) {
+    fs::create_directory(dir_ + "/real");
+    fs::create_symlink("real/system.reg", dir_ + "/relative.reg");
+    fs::create_symlink(dir_ + "/relative.reg", dir_ + "/chain.reg");
+    fs::create_symlink("real/new.reg", dir_ + "/dangling.reg");
+    fs::create_symlink("loop-b.reg", dir_ + "/loop-a.reg");
+    fs::create_symlink("loop-a.reg", dir_ + "/loop-b.reg");
+    struct Case {
+        const char* name;   // written through
+        const char* target; // the file that must hold the bytes ("" when refused)
+    } cases[] = {
+        {"relative.reg", "real/system.reg"},
+        {"chain.reg", "real/system.reg"},
+        {"dangling.reg", "real/new.reg"},
+        {"loop-a.reg", ""},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bytes = "round " + std::to_string(++round);
+        std::string error;
+        const bool written = WriteFileAtomic(dir_ + "/" + c.name, bytes, error);
+        EXPECT_EQ(written, *c.target != '\0') << error;
+        EXPECT_TRUE(fs::is_symlink(dir_ + "/" + c.name));
+        if (*c.target)
+            EXPECT_EQ(ReadAll(dir_ + "/" + c.target), bytes);
+        else
+            EXPECT_NE(error.find("loop-a.reg: cannot follow the link"), std::string::npos) << error;
+    }
+
+    // A registry session through a link locks, loads and saves the target.
+    WriteAll(dir_ + "/real/system.reg", kDefault);
+    std::string error;
+    auto session = RegistrySession::Open(dir_ + "/chain.reg", kDefault, error);
+    ASSERT_TRUE(session) << error;
+    reg::SetValue(*reg::Create("Enum\\Root"), "v", 3, {7});
+    ASSERT_TRUE(session->Save(error)) << error;
+    EXPECT_TRUE(fs::is_symlink(dir_ + "/chain.reg"));
+    EXPECT_EQ(ReadAll(dir_ + "/real/system.reg"), *linvhost::regfile::ExportText(""));
+    EXPECT_TRUE(fs::exists(dir_ + "/real/system.reg.lock"));
+    EXPECT_FALSE(fs::exists(dir_ + "/chain.reg.lock"));
+}
+
+// A file that is no regular file, or one of the process's open files, is written into:
+// a pipe keeps being a pipe and its reader gets the bytes, an output opened for appending
+// keeps what it held; a folder is refused.
+TEST_F(RegDiskTest, DevicesPipesAndOpenFilesAreWrittenIntoNotReplaced) {
+    const std::string fifo = dir_ + "/pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Its reader is there first (a writer would wait for one), and does not wait itself.
+    const int readEnd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(readEnd, 0);
+    std::string error;
+    EXPECT_TRUE(WriteFileAtomic(fifo, "through the pipe", error)) << error;
+    char got[64] = {};
+    const ssize_t n = ::read(readEnd, got, sizeof got);
+    ::close(readEnd);
+    EXPECT_EQ(std::string(got, n > 0 ? size_t(n) : 0), "through the pipe");
+    EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
+
+    const std::string log = dir_ + "/log";
+    WriteAll(log, "before\n");
+    const int fd = ::open(log.c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(fd, 0);
+    fs::create_symlink("/proc/self/fd/" + std::to_string(fd), dir_ + "/stdout");
+    EXPECT_TRUE(WriteFileAtomic(dir_ + "/stdout", "after\n", error)) << error;
+    ::close(fd);
+    EXPECT_EQ(ReadAll(log), "before\nafter\n");
+    EXPECT_TRUE(fs::is_symlink(dir_ + "/stdout"));
+
+    fs::create_directory(dir_ + "/folder");
+    EXPECT_FALSE(WriteFileAtomic(dir_ + "/folder", "x", error));
+    EXPECT_EQ(error, dir_ + "/folder: is a folder");
+    EXPECT_TRUE(fs::is_directory(dir_ + "/folder"));
+}
+
 TEST_F(RegDiskTest, AnUnparsableFileIsRefusedAndLeftAsItWas) {
     const std::string bad = "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\A]\r\n\"v\"=hex:zz\r\n";
     WriteAll(path_, bad);

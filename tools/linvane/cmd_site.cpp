@@ -3,6 +3,8 @@
 #include "commands.h"
 #include "printed_text.h"
 #include "site_apply.h"
+
+#include "linvhost/regfile.h"
 #include "site_file.h"
 #include "site_plan.h"
 #include "site_state.h"
@@ -55,14 +57,11 @@ int RunExport(Context& ctx, const SiteArgs& a) {
         std::cout << text;
         return kExitOk;
     }
-    // Written beside the target, then renamed over it: never a half-written file.
-    const std::string temp = a.output + ".tmp";
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out || std::rename(temp.c_str(), a.output.c_str()) != 0) {
-        std::remove(temp.c_str());
-        std::cerr << "linvane: " << a.output << ": cannot write the site file\n";
+    // As a registry file is saved: never a half-written file, a link's target replaced
+    // and the link kept, a device or pipe written into.
+    std::string error;
+    if (!linvhost::regdisk::WriteFileAtomic(a.output, text, error)) {
+        std::cerr << "linvane: cannot write the site file: " << error << "\n";
         return kExitSystemError;
     }
     return kExitOk;

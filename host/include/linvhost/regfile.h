@@ -103,6 +103,8 @@ namespace linvhost::regdisk {
 
 // Writes `bytes` to `path` so that a crash leaves the old file or the new one: a
 // temporary file in the same folder, flushed, renamed over `path`, the folder flushed.
+// A symbolic link at the end of `path` is followed (its target is replaced, the link
+// stays); a file there that is no regular file (a device, a pipe) is written into.
 bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string& error);
 // As above, with the content made while it is written: `produce` hands its pieces to the
 // writer it is given (which returns false when a write fails) and returns false when it
