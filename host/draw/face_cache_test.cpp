@@ -137,7 +137,7 @@ TEST_F(FaceCacheTest, AMalformedFileIsRefused) {
         std::string text;
     } rows[] = {
         {"empty", ""},
-        {"another version", replaced("linvane-face-cache 1", "linvane-face-cache 2")},
+        {"another version", replaced("linvane-face-cache 2", "linvane-face-cache 1")},
         {"no end", replaced("end\n", "")},
         {"end without its newline", replaced("end\n", "end")},
         {"a line after the end", good + "absent /x\n"},
