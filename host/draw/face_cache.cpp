@@ -87,6 +87,18 @@ template <typename... T> bool TakeLastNumbers(std::string_view s, T&... values) 
 
 constexpr std::string_view kWeights[] = {"regular", "bold"};
 
+// Metrics a face can have at that size: the cell's height, split into ascent and descent,
+// with a leading inside it and letters of some width.
+bool AddsUp(FaceSize at, const FontMetrics& m) {
+    return at.cellHeight >= 1 && m.height == at.cellHeight && m.ascent >= 0 && m.descent >= 0 &&
+           m.ascent + m.descent == m.height && m.internalLeading >= 0 &&
+           m.internalLeading <= m.height && m.aveCharWidth >= 1 && m.maxCharWidth >= 0;
+}
+
+bool AddsUp(const EmParts& em) {
+    return em.unitsPerEm >= 1 && em.ascent >= 0 && em.descent >= 0 && em.ascent + em.descent >= 1;
+}
+
 // "regular CELL HEIGHT ASCENT DESCENT LEADING AVERAGE WIDEST", when it adds up.
 std::optional<std::pair<FaceSize, FontMetrics>> ParseSize(std::string_view rest) {
     FaceSize at;
@@ -204,8 +216,11 @@ std::optional<std::string> FaceRecordText(const FaceRecord& r) {
         !line("bold", r.answer.bold))
         return std::nullopt;
     const FaceMeasures& m = r.measures;
-    if (m.key.empty() && (m.em || !m.sizes.empty()))
+    if ((m.key.empty() && (m.em || !m.sizes.empty())) || (m.em && !AddsUp(*m.em)))
         return std::nullopt;
+    for (const auto& [at, fm] : m.sizes)
+        if (!AddsUp(at, fm))
+            return std::nullopt;
     for (const std::string& k : m.key)
         if (k.empty() || !line("measure", k))
             return std::nullopt;

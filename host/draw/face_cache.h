@@ -65,8 +65,8 @@ struct FaceRecord {
 // does not exist; nothing when it cannot be told (no permission, any other error).
 std::optional<PathState> StateOf(const std::string& path);
 
-// The cache file's text of a record; nothing when a key line or path holds a newline (such
-// a record is not cached).
+// The cache file's text of a record; nothing when a key line or path holds a newline, or
+// its measures are unkeyed or do not add up (such a record is not cached).
 std::optional<std::string> FaceRecordText(const FaceRecord& record);
 // The record of a cache file's text; nothing when the text is not exactly of that form.
 std::optional<FaceRecord> ParseFaceRecord(std::string_view text);
