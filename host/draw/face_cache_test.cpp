@@ -209,7 +209,7 @@ TEST_F(FaceLookupTest, TheAnswerIsRememberedOwnerOnlyAndUsed) {
     EXPECT_EQ(FindFaceFiles().regular, "/elsewhere/regular.ttf");
 }
 
-TEST_F(FaceLookupTest, MeasuresAreRememberedWithTheAnswerAddedToWhenTheirKeyIsTheSame) {
+TEST_F(FaceLookupTest, MeasuresAreAddedToUnderOneKeyAndReplacedUnderAnother) {
     const fs::path file = dir_ / "xdg-cache/linvane/face-files";
     FaceFiles f = WarmLookup();
     ASSERT_TRUE(CacheHolds());

@@ -84,9 +84,12 @@ class FaceLookupTest : public FaceCacheTest {
   protected:
     void SetUp() override {
         FaceCacheTest::SetUp();
+        // The test's name cut short: fontconfig loses memory parsing a configuration whose
+        // paths are long (which the leak checker reports).
         dir_ = fs::temp_directory_path() /
                ("linvane-face-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())
+                    .substr(0, 32));
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "xdg-cache");
         // The machine's own face, found with its own configuration.
