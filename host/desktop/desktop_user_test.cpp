@@ -203,8 +203,12 @@ linvhost::draw::Surface ShownPicture() {
 class DesktopUserTest : public LeakCheckedTest {
   protected:
     void SetUp() override {
-        // SDL's own offscreen windows: real windows and surfaces, no display.
+        // SDL's own offscreen windows: real windows and surfaces, no display. Their
+        // surfaces are plain memory: a framebuffer through GL would load and unload Mesa,
+        // whose thread-local blocks the leak checker then reads after they are gone (it
+        // crashes or not depending on what the heap holds there).
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
         linvhost::res::ResourceSet r;
         auto at = [](ControlTemplate c, int16_t x, int16_t y) {
             c.x = x;

@@ -1,19 +1,28 @@
 // The face cache file. Written form, one item a line, every line ending in "\n":
 //
-//   linvane-face-cache 1                     the format's version
+//   linvane-face-cache 2                     the format's version
 //   key TEXT                                 one or more: the lookup's key, in order
 //   family NAME                              the answer: NAME, FILE may be empty (no face)
 //   regular FILE
 //   bold FILE
+//   measure TEXT                             zero or more: the measures' key, in order
+//   em ASCENT DESCENT UNITS                  zero or one: the regular face's Windows ascent,
+//                                            descent and em in font units
+//   size regular|bold CELL HEIGHT ASCENT DESCENT LEADING AVERAGE WIDEST
+//                                            zero or more: the metrics of a weight at a cell
+//                                            height, in order of weight (regular first),
+//                                            then of cell height, each once
 //   present DEV INO SIZE MS MNS CS CNS PATH  zero or more dependencies: a path that
 //   absent PATH                              existed (device, inode, size, modification and
 //                                            change times in seconds and nanoseconds) or
 //   end                                      did not
 //
 // Read form: exactly the written one. Another version, a line out of order, a number that
-// does not parse, a missing "end" or anything after it and the whole file is refused (and
-// the caller asks fontconfig again and rewrites it). The file is parsed whole before any
-// dependency is looked at.
+// does not parse, an "em" or "size" line without a "measure" line, metrics that do not add
+// up (a height other than the cell's, an ascent and descent that are not the height), a
+// missing "end" or anything after it and the whole file is refused (and the caller asks
+// fontconfig again and rewrites it). The file is parsed whole before any dependency is
+// looked at.
 #include "face_cache.h"
 
 #include "linvhost/regfile.h"
@@ -28,7 +37,7 @@
 namespace linvhost::draw {
 namespace {
 
-constexpr std::string_view kVersionLine = "linvane-face-cache 1";
+constexpr std::string_view kVersionLine = "linvane-face-cache 2";
 constexpr off_t kLargestFile = 1 << 20; // far more than any real record
 
 bool HasNewline(std::string_view s) {
@@ -67,6 +76,80 @@ template <typename T> bool TakeNumber(std::string_view& s, T& value) {
         return false;
     s.remove_prefix(size_t(end - s.data()) + 1);
     return true;
+}
+
+// Numbers separated by single spaces that make up the whole of `s`.
+template <typename... T> bool TakeLastNumbers(std::string_view s, T&... values) {
+    std::string text = std::string(s) + ' ';
+    std::string_view rest = text;
+    return (TakeNumber(rest, values) && ...) && rest.empty();
+}
+
+constexpr std::string_view kWeights[] = {"regular", "bold"};
+
+// Metrics a face can have at that size: the cell's height, split into ascent and descent,
+// with a leading inside it and letters of some width.
+bool AddsUp(FaceSize at, const FontMetrics& m) {
+    return at.cellHeight >= 1 && m.height == at.cellHeight && m.ascent >= 0 && m.descent >= 0 &&
+           m.ascent + m.descent == m.height && m.internalLeading >= 0 &&
+           m.internalLeading <= m.height && m.aveCharWidth >= 1 && m.maxCharWidth >= 0;
+}
+
+bool AddsUp(const EmParts& em) {
+    return em.unitsPerEm >= 1 && em.ascent >= 0 && em.descent >= 0 && em.ascent + em.descent >= 1;
+}
+
+// "regular CELL HEIGHT ASCENT DESCENT LEADING AVERAGE WIDEST", when it adds up.
+std::optional<std::pair<FaceSize, FontMetrics>> ParseSize(std::string_view rest) {
+    FaceSize at;
+    if (rest.starts_with("regular ")) {
+        rest.remove_prefix(8);
+    } else if (rest.starts_with("bold ")) {
+        at.bold = true;
+        rest.remove_prefix(5);
+    } else {
+        return std::nullopt;
+    }
+    FontMetrics m;
+    if (!TakeLastNumbers(rest, at.cellHeight, m.height, m.ascent, m.descent, m.internalLeading,
+                         m.aveCharWidth, m.maxCharWidth))
+        return std::nullopt;
+    if (at.cellHeight < 1 || m.height != at.cellHeight || m.ascent < 0 || m.descent < 0 ||
+        m.ascent + m.descent != m.height || m.internalLeading < 0 || m.internalLeading > m.height ||
+        m.aveCharWidth < 1 || m.maxCharWidth < 0)
+        return std::nullopt;
+    return std::pair{at, m};
+}
+
+std::optional<EmParts> ParseEm(std::string_view rest) {
+    EmParts em;
+    if (!TakeLastNumbers(rest, em.ascent, em.descent, em.unitsPerEm) || em.unitsPerEm < 1 ||
+        em.ascent < 0 || em.descent < 0 || em.ascent + em.descent < 1)
+        return std::nullopt;
+    return em;
+}
+
+// The measure, em and size lines from `line` on; false when one is malformed.
+bool ParseMeasures(std::string_view& text, std::string_view& line, FaceMeasures& m) {
+    for (auto key = After(line, "measure"); key; key = After(line, "measure")) {
+        m.key.emplace_back(*key);
+        if (!NextLine(text, line))
+            return false;
+    }
+    if (auto em = After(line, "em")) {
+        m.em = ParseEm(*em);
+        if (!m.em || !NextLine(text, line))
+            return false;
+    }
+    for (auto size = After(line, "size"); size; size = After(line, "size")) {
+        auto parsed = ParseSize(*size);
+        if (!parsed || (!m.sizes.empty() && !(m.sizes.rbegin()->first < parsed->first)))
+            return false;
+        m.sizes.insert(*parsed);
+        if (!NextLine(text, line))
+            return false;
+    }
+    return !m.key.empty() || (!m.em && m.sizes.empty());
 }
 
 std::optional<PathState> ParsePresent(std::string_view rest) {
@@ -132,6 +215,23 @@ std::optional<std::string> FaceRecordText(const FaceRecord& r) {
     if (!line("family", r.answer.family) || !line("regular", r.answer.regular) ||
         !line("bold", r.answer.bold))
         return std::nullopt;
+    const FaceMeasures& m = r.measures;
+    if ((m.key.empty() && (m.em || !m.sizes.empty())) || (m.em && !AddsUp(*m.em)))
+        return std::nullopt;
+    for (const auto& [at, fm] : m.sizes)
+        if (!AddsUp(at, fm))
+            return std::nullopt;
+    for (const std::string& k : m.key)
+        if (k.empty() || !line("measure", k))
+            return std::nullopt;
+    if (m.em)
+        line("em",
+             Number(m.em->ascent) + " " + Number(m.em->descent) + " " + Number(m.em->unitsPerEm));
+    for (const auto& [at, fm] : m.sizes)
+        line("size", std::string(kWeights[at.bold]) + " " + Number(at.cellHeight) + " " +
+                         Number(fm.height) + " " + Number(fm.ascent) + " " + Number(fm.descent) +
+                         " " + Number(fm.internalLeading) + " " + Number(fm.aveCharWidth) + " " +
+                         Number(fm.maxCharWidth));
     for (const PathState& d : r.depends) {
         if (d.path.empty())
             return std::nullopt;
@@ -171,6 +271,8 @@ std::optional<FaceRecord> ParseFaceRecord(std::string_view text) {
             return std::nullopt;
         r.answer.*a.field = *value;
     }
+    if (!ParseMeasures(text, line, r.measures))
+        return std::nullopt;
     while (line != "end") {
         if (auto present = After(line, "present")) {
             auto st = ParsePresent(*present);
@@ -207,7 +309,7 @@ std::string FaceCachePath() {
     return "";
 }
 
-std::optional<FaceFiles> CachedFaceFiles(const KeyMatch& keyMatches) {
+std::optional<FaceRecord> CachedFaceRecord(const KeyMatch& keyMatches) {
     std::string path = FaceCachePath();
     if (path.empty())
         return std::nullopt;
@@ -227,10 +329,10 @@ std::optional<FaceFiles> CachedFaceFiles(const KeyMatch& keyMatches) {
     std::optional<FaceRecord> record = ParseFaceRecord(text);
     if (!record || !keyMatches(record->key) || !StillHolds(*record))
         return std::nullopt;
-    return record->answer;
+    return record;
 }
 
-void RememberFaceFiles(const FaceRecord& record) {
+void RememberFaceRecord(const FaceRecord& record) {
     std::string path = FaceCachePath();
     std::optional<std::string> text = FaceRecordText(record);
     if (path.empty() || !text || !MakeFolders(path.substr(0, path.find_last_of('/'))))

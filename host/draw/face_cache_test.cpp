@@ -1,7 +1,4 @@
-#include "face_cache.h"
-#include "face_files.h"
-
-#include "testsupport/leak_check.h"
+#include "face_lookup_test.h"
 
 #include <gtest/gtest.h>
 
@@ -18,67 +15,17 @@
 namespace {
 
 using namespace linvhost::draw;
-namespace fs = std::filesystem;
-
-// Sets an environment variable for the scope (or unsets it), restoring it afterwards.
-class ScopedEnv {
-  public:
-    // Only restores the variable as it is now.
-    explicit ScopedEnv(const char* name) : name_(name) {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-    }
-    ScopedEnv(const char* name, std::optional<std::string> value) : ScopedEnv(name) {
-        if (value)
-            ::setenv(name, value->c_str(), 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
-void Write(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// Moves a path's modification time a minute back (not following a link): a fixture made
-// just now looks as if it had been there before the lookup began.
-void Backdate(const fs::path& path, int seconds = -60) {
-    timespec times[2];
-    ::clock_gettime(CLOCK_REALTIME, &times[0]);
-    times[0].tv_sec += seconds;
-    times[1] = times[0];
-    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
-}
-
-void BackdateTree(const fs::path& root) {
-    for (const auto& entry : fs::recursive_directory_iterator(root))
-        Backdate(entry.path());
-    Backdate(root);
-}
-
-class FaceCacheTest : public testutil::LeakCheckedTest {};
+using namespace linvhost::draw::facetest;
 
 FaceRecord SampleRecord() {
     FaceRecord r;
     r.key = {"prefer DejaVu Sans", "env HOME=/home/a b", "unset FONTCONFIG_FILE"};
     r.answer = {"DejaVu Sans", "/fonts/DejaVuSans.ttf", "/fonts/DejaVuSans-Bold.ttf"};
+    r.measures.key = {"freetype 2.12.1", "rule 1"};
+    r.measures.em = EmParts{1901, 483, 2048};
+    r.measures.sizes = {{{false, 13}, {13, 10, 3, 2, 7, 12}},
+                        {{true, 13}, {13, 10, 3, 2, 8, 13}},
+                        {{true, 16}, {16, 13, 3, 2, 9, 16}}};
     r.depends = {PathState{"/etc/fonts/fonts.conf", true, 2049, 77, 2800, 1700000000, 123456789,
                            1700000001, 5},
                  PathState{"/home/a b/.fonts", false}};
@@ -95,14 +42,26 @@ TEST_F(FaceCacheTest, ARecordReadsBackAsWritten) {
     EXPECT_EQ(back->answer.family, r.answer.family);
     EXPECT_EQ(back->answer.regular, r.answer.regular);
     EXPECT_EQ(back->answer.bold, r.answer.bold);
+    EXPECT_EQ(back->measures, r.measures);
     EXPECT_EQ(back->depends, r.depends);
 
     // No face found is an answer too.
     r.answer = {};
+    r.measures = {};
     back = ParseFaceRecord(FaceRecordText(r).value());
     ASSERT_TRUE(back);
     EXPECT_EQ(back->answer.family, "");
     EXPECT_EQ(back->answer.regular, "");
+    EXPECT_EQ(back->measures, FaceMeasures{});
+
+    // Measures with a key and nothing measured yet, or an em and no sizes.
+    for (FaceMeasures m : {FaceMeasures{.key = {"rule 1"}, .em = {}, .sizes = {}},
+                           FaceMeasures{.key = {"rule 1"}, .em = EmParts{3, 1, 4}, .sizes = {}}}) {
+        r.measures = m;
+        back = ParseFaceRecord(FaceRecordText(r).value());
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->measures, m);
+    }
 }
 
 TEST_F(FaceCacheTest, ARecordWithANewlineIsNotWritten) {
@@ -115,6 +74,20 @@ TEST_F(FaceCacheTest, ARecordWithANewlineIsNotWritten) {
              Row{"in a face file", [](FaceRecord& r) { r.answer.bold = "/fonts/b\n.ttf"; }},
              Row{"in a dependency", [](FaceRecord& r) { r.depends[1].path = "/x\n/y"; }},
              Row{"no key at all", [](FaceRecord& r) { r.key.clear(); }},
+             Row{"measures without their key", [](FaceRecord& r) { r.measures.key.clear(); }},
+             Row{"a newline in the measures' key",
+                 [](FaceRecord& r) { r.measures.key[0] = "freetype\n2"; }},
+             Row{"an empty line in the measures' key",
+                 [](FaceRecord& r) { r.measures.key[1] = ""; }},
+             Row{"a size whose ascent and descent are not its height",
+                 [](FaceRecord& r) {
+                     r.measures.sizes[{true, 16}].descent = 4;
+                 }},
+             Row{"a size whose height is not its cell's",
+                 [](FaceRecord& r) {
+                     r.measures.sizes[{false, 12}] = {13, 10, 3, 2, 7, 12};
+                 }},
+             Row{"an em of no units", [](FaceRecord& r) { r.measures.em->unitsPerEm = 0; }},
          }) {
         SCOPED_TRACE(row.what);
         FaceRecord r = SampleRecord();
@@ -126,18 +99,20 @@ TEST_F(FaceCacheTest, ARecordWithANewlineIsNotWritten) {
 TEST_F(FaceCacheTest, AMalformedFileIsRefused) {
     const std::string good = FaceRecordText(SampleRecord()).value();
     ASSERT_TRUE(ParseFaceRecord(good));
-    auto replaced = [&](const std::string& from, const std::string& to) {
-        std::string s = good;
+    auto replacedIn = [](std::string s, const std::string& from, const std::string& to) {
         size_t at = s.find(from);
         EXPECT_NE(at, std::string::npos) << from;
         return at == std::string::npos ? s : s.replace(at, from.size(), to);
+    };
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        return replacedIn(good, from, to);
     };
     struct Row {
         const char* what;
         std::string text;
     } rows[] = {
         {"empty", ""},
-        {"another version", replaced("linvane-face-cache 1", "linvane-face-cache 2")},
+        {"another version", replaced("linvane-face-cache 2", "linvane-face-cache 1")},
         {"no end", replaced("end\n", "")},
         {"end without its newline", replaced("end\n", "end")},
         {"a line after the end", good + "absent /x\n"},
@@ -156,73 +131,54 @@ TEST_F(FaceCacheTest, AMalformedFileIsRefused) {
         {"a present path missing", replaced(" 5 /etc/fonts/fonts.conf", " 5 ")},
         {"an absent path missing", replaced("absent /home/a b/.fonts", "absent ")},
         {"CR LF line ends", replaced("end\n", "end\r\n")},
+        {"sizes without the measures' key",
+         replaced("measure freetype 2.12.1\nmeasure rule 1\n", "")},
+        {"an em without the measures' key",
+         replacedIn(replaced("measure freetype 2.12.1\nmeasure rule 1\n", ""),
+                    "size regular 13 13 10 3 2 7 12\nsize bold 13 13 10 3 2 8 13\nsize bold 16 "
+                    "16 13 3 2 9 16\n",
+                    "")},
+        {"the measures' key after the em",
+         replaced("measure rule 1\nem 1901 483 2048\n", "em 1901 483 2048\nmeasure rule 1\n")},
+        {"an empty measure line", replaced("measure rule 1\n", "measure \n")},
+        {"an em a number short", replaced("em 1901 483 2048", "em 1901 483")},
+        {"an em a number too many", replaced("em 1901 483 2048", "em 1901 483 2048 1")},
+        {"an em of no units", replaced("em 1901 483 2048", "em 1901 483 0")},
+        {"two em lines", replaced("em 1901 483 2048\n", "em 1901 483 2048\nem 1901 483 2048\n")},
+        {"a size of an unknown weight", replaced("size bold 13", "size italic 13")},
+        {"a size a number short",
+         replaced("size regular 13 13 10 3 2 7 12", "size regular 13 13 10 3 2 7")},
+        {"a size with a number that is not one", replaced(" 2 7 12", " 2 7x 12")},
+        {"a size with two spaces", replaced(" 2 7 12", " 2  7 12")},
+        {"a size with a space at its end", replaced(" 2 7 12\n", " 2 7 12 \n")},
+        {"a size whose height is not its cell's",
+         replaced("size regular 13 13 ", "size regular 13 14 ")},
+        {"a size whose ascent and descent are not its height",
+         replaced("size bold 16 16 13 3 ", "size bold 16 16 13 4 ")},
+        {"a size with a negative descent",
+         replaced("size bold 16 16 13 3 ", "size bold 16 16 19 -3 ")},
+        {"a size with a leading above its height", replaced("16 13 3 2 9 16", "16 13 3 17 9 16")},
+        {"a size with no average width", replaced("16 13 3 2 9 16", "16 13 3 2 0 16")},
+        {"a size of no cell", replaced("size bold 13 13 10 3 2 8 13", "size bold 0 0 0 0 0 8 13")},
+        {"sizes out of order",
+         replaced("size bold 13 13 10 3 2 8 13\nsize bold 16 16 13 3 2 9 16\n",
+                  "size bold 16 16 13 3 2 9 16\nsize bold 13 13 10 3 2 8 "
+                  "13\n")},
+        {"the bold sizes before the regular",
+         replaced("size regular 13 13 10 3 2 7 12\nsize bold 13 13 10 3 2 8 13\n",
+                  "size bold 13 13 10 3 2 8 13\nsize regular 13 13 10 3 2 7 12\n")},
+        {"a size twice", replaced("size bold 16 16 13 3 2 9 16\n",
+                                  "size bold 16 16 13 3 2 9 16\nsize bold 16 16 13 3 2 9 16\n")},
+        {"a size among the dependencies",
+         replacedIn(replaced("size bold 16 16 13 3 2 9 16\npresent", "present"),
+                    "absent /home/a b/.fonts\n",
+                    "absent /home/a b/.fonts\nsize bold 16 16 13 3 2 9 16\n")},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         EXPECT_FALSE(ParseFaceRecord(row.text));
     }
 }
-
-// A private fontconfig: a configuration in a scratch folder naming a font folder that holds
-// links to the machine's face files, a cache folder of its own, and a private cache home.
-class FaceLookupTest : public FaceCacheTest {
-  protected:
-    void SetUp() override {
-        FaceCacheTest::SetUp();
-        dir_ = fs::temp_directory_path() /
-               ("linvane-face-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "xdg-cache");
-        // The machine's own face, found with its own configuration.
-        {
-            ScopedEnv cache("XDG_CACHE_HOME", (dir_ / "xdg-cache").string());
-            machine_ = FindFaceFiles();
-        }
-        if (machine_.regular.empty() || machine_.regular == machine_.bold)
-            GTEST_SKIP() << "this machine has no preferred face in two weights";
-        MakeFonts();
-        fs::create_directories(dir_ / "conf/conf.d");
-        fs::create_directories(dir_ / "config");
-        Write(dir_ / "conf/fonts.conf",
-              "<?xml version=\"1.0\"?>\n<fontconfig>\n<dir>" + (dir_ / "fonts").string() +
-                  "</dir>\n<cachedir>" + (dir_ / "fccache").string() + "</cachedir>\n<include>" +
-                  (dir_ / "conf/conf.d").string() + "</include>\n</fontconfig>\n");
-        Write(dir_ / "conf/conf.d/10-empty.conf", "<?xml version=\"1.0\"?>\n<fontconfig/>\n");
-        fs::remove_all(dir_ / "xdg-cache");
-        env_.emplace_back("FONTCONFIG_FILE", (dir_ / "conf/fonts.conf").string());
-        env_.emplace_back("FONTCONFIG_PATH", std::nullopt);
-        env_.emplace_back("XDG_CACHE_HOME", (dir_ / "xdg-cache").string());
-        env_.emplace_back("XDG_CONFIG_HOME", (dir_ / "config").string());
-        env_.emplace_back("LINVANE_FONT", std::nullopt);
-        BackdateTree(dir_);
-    }
-    void TearDown() override {
-        env_.clear();
-        fs::remove_all(dir_);
-        FaceCacheTest::TearDown();
-    }
-    // A lookup that leaves the cache warm: fontconfig writes its own cache the first time,
-    // which changes its cache folder during the lookup, so that answer is not remembered;
-    // the second lookup finds nothing changed.
-    FaceFiles WarmLookup() {
-        FindFaceFiles();
-        if (fs::exists(dir_ / "fccache"))
-            Backdate(dir_ / "fccache");
-        return FindFaceFiles();
-    }
-    // The font folder: a copy of the regular face and a link to the bold one.
-    void MakeFonts() {
-        fs::create_directories(dir_ / "fonts/sub");
-        fs::copy_file(machine_.regular, dir_ / "fonts/regular.ttf");
-        fs::create_symlink(machine_.bold, dir_ / "fonts/bold.ttf");
-    }
-    static bool CacheHolds() { return CachedFaceFilesNow().has_value(); }
-
-    fs::path dir_;
-    FaceFiles machine_;
-    std::list<ScopedEnv> env_;
-};
 
 TEST_F(FaceLookupTest, TheAnswerIsRememberedOwnerOnlyAndUsed) {
     FaceFiles f = WarmLookup();
@@ -251,6 +207,67 @@ TEST_F(FaceLookupTest, TheAnswerIsRememberedOwnerOnlyAndUsed) {
     record->depends.clear();
     Write(file, FaceRecordText(*record).value());
     EXPECT_EQ(FindFaceFiles().regular, "/elsewhere/regular.ttf");
+}
+
+TEST_F(FaceLookupTest, MeasuresAreAddedToUnderOneKeyAndReplacedUnderAnother) {
+    const fs::path file = dir_ / "xdg-cache/linvane/face-files";
+    FaceFiles f = WarmLookup();
+    ASSERT_TRUE(CacheHolds());
+    EXPECT_EQ(FindFace().measures, FaceMeasures{});
+    auto inode = [&] {
+        struct stat st {};
+        EXPECT_EQ(::stat(file.c_str(), &st), 0);
+        return st.st_ino; // a rewrite renames a new file in its place
+    };
+    const FaceMeasures first{.key = {"freetype 2.12.1", "rule 1"},
+                             .em = EmParts{1901, 483, 2048},
+                             .sizes = {{{false, 13}, {13, 10, 3, 2, 7, 12}}}};
+    FaceMeasures more = first;
+    more.em.reset();
+    more.sizes = {{{true, 13}, {13, 10, 3, 2, 8, 13}}};
+    FaceMeasures otherKey = more;
+    otherKey.key[1] = "rule 2";
+    FaceMeasures both = first;
+    both.sizes.insert(more.sizes.begin(), more.sizes.end());
+    struct Row {
+        const char* what;
+        FaceMeasures remember;
+        FaceFiles of;
+        FaceMeasures then; // what the cache holds afterwards
+        bool rewritten;
+    };
+    const Row rows[] = {
+        {"the first measures", first, f, first, true},
+        {"more with the same key, added", more, f, both, true},
+        {"nothing new", first, f, both, false},
+        {"another key, replacing them", otherKey, f, otherKey, true},
+        {"of other files, not kept", first, {f.family, f.bold, f.bold}, otherKey, false},
+        {"that do not add up, not kept",
+         FaceMeasures{.key = {"rule 3"}, .em = {}, .sizes = {{{false, 9}, {10, 8, 2, 0, 4, 9}}}}, f,
+         otherKey, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const ino_t before = inode();
+        RememberFaceMeasures(row.of, row.remember);
+        EXPECT_EQ(inode() != before, row.rewritten);
+        FoundFace found = FindFace();
+        EXPECT_EQ(found.files.regular, f.regular);
+        EXPECT_EQ(found.measures, row.then);
+        std::optional<FaceRecord> record = CachedFaceRecordNow();
+        ASSERT_TRUE(record);
+        EXPECT_FALSE(record->depends.empty());
+    }
+
+    // A record that no longer holds keeps no measures: fontconfig's new answer has none.
+    Write(dir_ / "fonts/new.ttf", "x");
+    EXPECT_FALSE(CacheHolds());
+    RememberFaceMeasures(f, first);
+    EXPECT_FALSE(CacheHolds());
+    BackdateTree(dir_);
+    WarmLookup();
+    ASSERT_TRUE(CacheHolds());
+    EXPECT_EQ(FindFace().measures, FaceMeasures{});
 }
 
 TEST_F(FaceLookupTest, AnyChangeToWhatTheAnswerDependsOnRefusesTheCache) {

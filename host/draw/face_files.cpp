@@ -153,7 +153,7 @@ std::optional<FaceRecord> Record(std::vector<std::string> key, const FaceFiles& 
     timespec tick{};
     ::clock_getres(CLOCK_REALTIME_COARSE, &tick);
     const int64_t since = Nanoseconds(start) - Nanoseconds(tick);
-    FaceRecord record{std::move(key), answer, {}};
+    FaceRecord record{std::move(key), answer, {}, {}};
     const std::string folder = WorkingFolder();
     bool inFolder = folder.empty();
     for (const std::string& path : Dependencies(answer)) {
@@ -190,9 +190,9 @@ std::vector<std::string> FaceLookupKey() {
     return key;
 }
 
-std::optional<FaceFiles> CachedFaceFilesNow() {
+std::optional<FaceRecord> CachedFaceRecordNow() {
     const std::vector<std::string> key = FaceLookupKey();
-    return CachedFaceFiles([&](const std::vector<std::string>& recorded) {
+    return CachedFaceRecord([&](const std::vector<std::string>& recorded) {
         if (recorded.size() == key.size() + 1 && recorded.back().starts_with("cwd "))
             return std::equal(key.begin(), key.end(), recorded.begin()) &&
                    recorded.back() == WorkingFolderLine(WorkingFolder());
@@ -200,9 +200,36 @@ std::optional<FaceFiles> CachedFaceFilesNow() {
     });
 }
 
+std::optional<FaceFiles> CachedFaceFilesNow() {
+    if (std::optional<FaceRecord> record = CachedFaceRecordNow())
+        return record->answer;
+    return std::nullopt;
+}
+
 FaceFiles FindFaceFiles() {
-    if (std::optional<FaceFiles> cached = CachedFaceFilesNow())
-        return *cached;
+    return FindFace().files;
+}
+
+void RememberFaceMeasures(const FaceFiles& files, const FaceMeasures& measures) {
+    std::optional<FaceRecord> record = CachedFaceRecordNow();
+    if (!record || record->answer.family != files.family ||
+        record->answer.regular != files.regular || record->answer.bold != files.bold)
+        return;
+    FaceMeasures merged = measures;
+    if (record->measures.key == measures.key) {
+        if (!merged.em)
+            merged.em = record->measures.em;
+        merged.sizes.insert(record->measures.sizes.begin(), record->measures.sizes.end());
+    }
+    if (merged == record->measures)
+        return;
+    record->measures = std::move(merged);
+    RememberFaceRecord(*record);
+}
+
+FoundFace FindFace() {
+    if (std::optional<FaceRecord> cached = CachedFaceRecordNow())
+        return {cached->answer, std::move(cached->measures)};
     std::vector<std::string> key = FaceLookupKey();
     timespec start{};
     ::clock_gettime(CLOCK_REALTIME, &start);
@@ -218,10 +245,10 @@ FaceFiles FindFaceFiles() {
         break;
     }
     if (std::optional<FaceRecord> record = Record(std::move(key), f, start))
-        RememberFaceFiles(*record);
+        RememberFaceRecord(*record);
     // Shut down, so that fontconfig holds no memory for the rest of the process.
     FcFini();
-    return f;
+    return {f, {}};
 }
 
 } // namespace linvhost::draw

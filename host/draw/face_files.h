@@ -16,11 +16,26 @@ namespace linvhost::draw {
 // fontconfig reads, the program's name and fontconfig's version, one line each.
 std::vector<std::string> FaceLookupKey();
 
-// The answer in the face cache, when it is for this key and still holds.
+// The record in the face cache, when it is for this key and still holds.
+std::optional<FaceRecord> CachedFaceRecordNow();
+// Its answer.
 std::optional<FaceFiles> CachedFaceFilesNow();
 
-// The face's files, from the cache when it still holds, else asked of fontconfig (and
-// then remembered). All "" when fontconfig fails or has none of the families.
+// The face's files and what they measure, from the cache when it still holds, else the
+// files asked of fontconfig (and then remembered) and no measures. The files are all ""
+// when fontconfig fails or has none of the families.
+struct FoundFace {
+    FaceFiles files;
+    FaceMeasures measures;
+};
+FoundFace FindFace();
+// The face's files alone.
 FaceFiles FindFaceFiles();
+
+// Remembers what the face files `files` measure in the face cache, when it holds a record
+// of them for this key: `measures` replace the remembered ones when their keys differ, and
+// are added to them when they are the same. Nothing is written when nothing is new. Best
+// effort, as RememberFaceRecord.
+void RememberFaceMeasures(const FaceFiles& files, const FaceMeasures& measures);
 
 } // namespace linvhost::draw

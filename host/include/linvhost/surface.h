@@ -45,6 +45,7 @@ struct Canvas {
 struct FontMetrics {
     int32_t height = 0, ascent = 0, descent = 0, internalLeading = 0;
     int32_t aveCharWidth = 0, maxCharWidth = 0;
+    bool operator==(const FontMetrics&) const = default;
 };
 
 // The sans-serif families texts are drawn in, in order of preference: the first one
