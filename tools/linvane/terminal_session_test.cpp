@@ -23,13 +23,21 @@ using linvane::testing::ReadFile;
 
 namespace {
 
-// One tmux server of the test's own, killed when the test ends.
+// One tmux server of the test's own, killed when the test ends, and its socket removed
+// (tmux leaves it behind: a run of the tests would leave a socket for each).
 class Terminal {
   public:
     explicit Terminal(const std::string& name)
-        : tmux_("env -u TMUX tmux -f /dev/null -L linvane-" + name + "-" +
-                std::to_string(::getpid())) {}
-    ~Terminal() { CommandOutput(tmux_ + " kill-server 2>/dev/null"); }
+        : socket_("linvane-" + name + "-" + std::to_string(::getpid())),
+          tmux_("env -u TMUX tmux -f /dev/null -L " + socket_) {}
+    ~Terminal() {
+        CommandOutput(tmux_ + " kill-server 2>/dev/null");
+        const char* tmpdir = std::getenv("TMUX_TMPDIR");
+        std::error_code ignored;
+        fs::remove(fs::path(tmpdir && *tmpdir ? tmpdir : "/tmp") /
+                       ("tmux-" + std::to_string(::getuid())) / socket_,
+                   ignored);
+    }
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
 
@@ -91,6 +99,7 @@ class Terminal {
     }
 
   private:
+    std::string socket_;
     std::string tmux_;
 };
 
