@@ -97,6 +97,17 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 std::atomic<unsigned> gTempCounter{0};
 
+// The writer a content producer is handed for the descriptor `fd`; the error of a write
+// that fails is kept in `writeError`.
+PieceWriter WriterTo(int fd, int& writeError) {
+    return [fd, &writeError](std::string_view piece) {
+        if (WriteAll(fd, piece))
+            return true;
+        writeError = errno;
+        return false;
+    };
+}
+
 // The file `path` finally names: symbolic links at its end are followed, to a target that
 // need not exist yet, so that a save replaces the file a link points at and the link
 // stays a link (a rename over the link would replace the link itself and leave its target
@@ -153,12 +164,7 @@ bool WriteInPlace(const std::string& path,
         return false;
     }
     int writeError = 0;
-    const PieceWriter write = [&](std::string_view piece) {
-        if (WriteAll(fd, piece))
-            return true;
-        writeError = errno;
-        return false;
-    };
+    const PieceWriter write = WriterTo(fd, writeError);
     bool ok = produce(write, error);
     if (!ok && writeError != 0)
         error = SysError(path, "cannot write", writeError);
@@ -215,12 +221,7 @@ bool WriteFileAtomic(
         ::fchmod(fd, st.st_mode & 07777) != 0)
         return fail("cannot set the permissions");
     int writeError = 0;
-    const PieceWriter write = [&](std::string_view piece) {
-        if (WriteAll(fd, piece))
-            return true;
-        writeError = errno;
-        return false;
-    };
+    const PieceWriter write = WriterTo(fd, writeError);
     if (!produce(write, error)) {
         if (writeError != 0) {
             errno = writeError;
