@@ -78,6 +78,11 @@ std::unique_ptr<DesktopUser> DesktopUser::Open(int scale, std::string& why, Even
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (!std::getenv("SDL_VIDEODRIVER"))
         SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland ? "wayland,x11" : "x11");
+    // The windows show pixels the host paints itself: their surfaces are plain memory
+    // handed to the display. A framebuffer through GL would only add loading a GL driver
+    // (Mesa's, under Xvfb: the first frame took 2.7 times as long, a key's redraw 2.9
+    // times). SDL_FRAMEBUFFER_ACCELERATION in the environment still decides.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         why = std::string("cannot open the display ") +
               (wayland ? wayland
