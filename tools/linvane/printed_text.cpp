@@ -53,6 +53,18 @@ std::string JsonText(const nlohmann::ordered_json& doc) {
     return Utf8Json(doc).dump(2);
 }
 
+std::string ShownText(std::string_view utf8) {
+    std::string shown;
+    shown.reserve(utf8.size());
+    for (size_t at = 0; at < utf8.size();) {
+        char32_t ch = 0;
+        uint8_t byte = 0;
+        const bool read = codepage::NextUtf8Char(utf8, at, ch);
+        shown += read && codepage::ByteOfChar(ch, byte) ? static_cast<char>(byte) : '?';
+    }
+    return shown;
+}
+
 CLI::Validator RegistryName() {
     return CLI::Validator(
         [](std::string& text) -> std::string {

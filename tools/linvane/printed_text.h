@@ -43,6 +43,11 @@ class Utf8Stream : public std::ostream {
 // read as Windows-1252.
 std::string JsonText(const nlohmann::ordered_json& doc);
 
+// A text of the tool's own in UTF-8 (a message naming a file's path) as the Windows-1252
+// that dialogs and message boxes show: a character the code page lacks, or a byte that is
+// no UTF-8, shows as "?".
+std::string ShownText(std::string_view utf8);
+
 // Converts an argument from UTF-8 to Windows-1252 as it is parsed; one that is no UTF-8 or
 // holds a character the code page lacks is refused as a usage error that says which.
 CLI::Validator RegistryName();

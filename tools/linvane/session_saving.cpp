@@ -2,6 +2,7 @@
 
 #include "interrupt.h"
 #include "linvhost/user.h"
+#include "printed_text.h"
 
 #include "linvhost/window.h"
 
@@ -20,7 +21,7 @@ bool SessionSaving::SaveNow() {
         return true;
     notSaved_ = error;
     if (interactive_)
-        MessageBox(linvhost::InnermostWaitingWindow(), error.c_str(), "Not Saved",
+        MessageBox(linvhost::InnermostWaitingWindow(), ShownText(error).c_str(), "Not Saved",
                    MB_OK | MB_ICONEXCLAMATION);
     else
         std::cerr << "linvane: registry not saved: " << error << "\n";

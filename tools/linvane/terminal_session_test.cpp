@@ -361,8 +361,14 @@ TEST_F(TerminalSessionTest, WhatWasAppliedIsKeptWhateverEndsTheSession) {
 }
 
 // A session that loaded the file before another command changed it refuses to overwrite
-// it: a message box says so, nothing is saved, and the command ends with status 1.
+// it: a message box says so, nothing is saved, and the command ends with status 1. The
+// box names the file as its path reads (a folder named "Café", in UTF-8, is not shown as
+// "CafÃ©").
 TEST_F(TerminalSessionTest, ASessionDoesNotOverwriteAFileChangedMeanwhile) {
+    const fs::path folder = dir_ / "Caf\xC3\xA9";
+    fs::create_directories(folder);
+    fs::copy_file(registry_, folder / "registry.reg");
+    registry_ = folder / "registry.reg";
     Terminal t("conflict");
     t.Start(Linvane() + " props COM5");
     ASSERT_TRUE(t.WaitFor(kPortSheet)) << t.Screen();
@@ -374,8 +380,11 @@ TEST_F(TerminalSessionTest, ASessionDoesNotOverwriteAFileChangedMeanwhile) {
     const std::string changed = ReadFile(registry_);
     t.Keys("BTab Space"); // Apply
     ASSERT_TRUE(t.WaitFor("Not Saved")) << t.Screen();
-    EXPECT_NE(t.Screen().find("was changed by another command"), std::string::npos) << t.Screen();
-    t.Keys("Enter"); // answers the box
+    const std::string box = t.Screen();
+    EXPECT_NE(box.find("was changed by another command"), std::string::npos) << box;
+    EXPECT_NE(box.find("\xC3\xA9"), std::string::npos) << box;         // é
+    EXPECT_EQ(box.find("\xC3\x83\xC2\xA9"), std::string::npos) << box; // Ã©
+    t.Keys("Enter");                                                   // answers the box
     ASSERT_TRUE(t.WaitForRow("Not Saved", -1)) << t.Screen();
     t.Keys("Escape");
     ASSERT_TRUE(t.WaitFor("EXIT 1")) << t.Screen();
