@@ -114,17 +114,14 @@ std::optional<std::pair<FaceSize, FontMetrics>> ParseSize(std::string_view rest)
     if (!TakeLastNumbers(rest, at.cellHeight, m.height, m.ascent, m.descent, m.internalLeading,
                          m.aveCharWidth, m.maxCharWidth))
         return std::nullopt;
-    if (at.cellHeight < 1 || m.height != at.cellHeight || m.ascent < 0 || m.descent < 0 ||
-        m.ascent + m.descent != m.height || m.internalLeading < 0 || m.internalLeading > m.height ||
-        m.aveCharWidth < 1 || m.maxCharWidth < 0)
+    if (!AddsUp(at, m))
         return std::nullopt;
     return std::pair{at, m};
 }
 
 std::optional<EmParts> ParseEm(std::string_view rest) {
     EmParts em;
-    if (!TakeLastNumbers(rest, em.ascent, em.descent, em.unitsPerEm) || em.unitsPerEm < 1 ||
-        em.ascent < 0 || em.descent < 0 || em.ascent + em.descent < 1)
+    if (!TakeLastNumbers(rest, em.ascent, em.descent, em.unitsPerEm) || !AddsUp(em))
         return std::nullopt;
     return em;
 }

@@ -160,9 +160,8 @@ class SizedFace {
         face_ = OpenFace(file_, opened_);
         if (face_) {
             em_ = EmOf(face_);
-            double asc = em_.ascent, desc = em_.descent;
-            double em = double(cellHeight_) * em_.unitsPerEm / (asc + desc);
-            FT_Set_Char_Size(face_, 0, FT_F26Dot6(std::lround(em * 64)), 72, 72);
+            emPixels_ = double(cellHeight_) * em_.unitsPerEm / (em_.ascent + em_.descent);
+            FT_Set_Char_Size(face_, 0, FT_F26Dot6(std::lround(emPixels_ * 64)), 72, 72);
         }
         return face_;
     }
@@ -170,12 +169,11 @@ class SizedFace {
     // The metrics rule: the cell is the Windows ascent plus descent, scaled; the internal
     // leading is the cell less the em; the average and widest widths come from advances.
     void Measure() {
-        double asc = em_.ascent, desc = em_.descent;
-        double em = double(cellHeight_) * em_.unitsPerEm / (asc + desc);
+        const double asc = em_.ascent, desc = em_.descent;
         m_.height = cellHeight_;
         m_.ascent = int32_t(std::lround(cellHeight_ * asc / (asc + desc)));
         m_.descent = cellHeight_ - m_.ascent;
-        m_.internalLeading = std::max(0, cellHeight_ - int32_t(std::lround(em)));
+        m_.internalLeading = std::max(0, cellHeight_ - int32_t(std::lround(emPixels_)));
         int32_t sum = 0;
         for (char c = 'a'; c <= 'z'; ++c)
             sum += Advance(uint8_t(c)) + Advance(uint8_t(c - 'a' + 'A'));
@@ -208,6 +206,7 @@ class SizedFace {
     FT_Face face_ = nullptr;
     bool tried_ = false, measured_ = false;
     EmParts em_;
+    double emPixels_ = 0; // the em at this cell height, in pixels
     FontMetrics m_;
     std::array<int32_t, 256> advances_ = MakeUnknownAdvances();
     std::array<std::optional<Glyph>, 256> glyphs_;
