@@ -334,9 +334,15 @@ void RememberFaceRecord(const FaceRecord& record) {
     std::optional<std::string> text = FaceRecordText(record);
     if (path.empty() || !text || !MakeFolders(path.substr(0, path.find_last_of('/'))))
         return;
-    // The file is owner-only before anything is written into it: the atomic writer keeps
-    // the permissions of the file it replaces.
-    if (::chmod(path.c_str(), 0600) != 0) {
+    // Only a file of ours, as it is read: a link there (which the atomic writer would
+    // follow) or another's file is left alone. The file is owner-only before anything is
+    // written into it: the atomic writer keeps the permissions of the file it replaces.
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+            ((st.st_mode & 0777) != 0600 && ::chmod(path.c_str(), 0600) != 0))
+            return;
+    } else {
         int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0)
             return;

@@ -441,6 +441,19 @@ TEST_F(FaceLookupTest, ACacheThatCannotBeWrittenOrReadIsIgnored) {
     EXPECT_EQ(Read(dir_ / "xdg-cache"), "not a folder");
 }
 
+// A cache file that is a link is neither read nor written through: the file it points at
+// keeps what it holds, and the link stays.
+TEST_F(FaceLookupTest, ACacheFileThatIsALinkIsNeitherReadNorWrittenThrough) {
+    fs::create_directories(dir_ / "xdg-cache/linvane");
+    Write(dir_ / "elsewhere", "someone else's file\n");
+    fs::create_symlink(dir_ / "elsewhere", dir_ / "xdg-cache/linvane/face-files");
+    FaceFiles f = WarmLookup();
+    EXPECT_EQ(f.regular, (dir_ / "fonts/regular.ttf").string());
+    EXPECT_FALSE(CacheHolds());
+    EXPECT_EQ(Read(dir_ / "elsewhere"), "someone else's file\n");
+    EXPECT_TRUE(fs::is_symlink(dir_ / "xdg-cache/linvane/face-files"));
+}
+
 TEST_F(FaceLookupTest, AnEnvironmentWithANewlineIsNotCached) {
     ScopedEnv lang("FC_LANG", "en\nfr");
     FaceFiles f = WarmLookup();
