@@ -204,9 +204,10 @@ class DesktopUserTest : public LeakCheckedTest {
   protected:
     void SetUp() override {
         // SDL's own offscreen windows: real windows and surfaces, no display. Their
-        // surfaces are plain memory: a framebuffer through GL would load and unload Mesa,
-        // whose thread-local blocks the leak checker then reads after they are gone (it
-        // crashes or not depending on what the heap holds there).
+        // surfaces are plain memory, as the desktop user asks, here whatever the outer
+        // environment says: a framebuffer through GL would load and unload Mesa, whose
+        // thread-local blocks the leak checker then reads after they are gone (it crashes
+        // or not depending on what the heap holds there).
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
         linvhost::res::ResourceSet r;
